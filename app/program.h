@@ -1,0 +1,91 @@
+#pragma once
+// The program's state for its whole run: configuration, the state shared with the main
+// program, the chosen library, and the one letter with its editor state. Each screen reads
+// and changes the parts it owns; nothing else holds a copy.
+#include <cstdint>
+#include <string>
+
+#include "editor/letter_buffer.h"
+
+// Record 1 of init.dat: drives, the disk-check answer and colour values (field value - 1).
+struct Configuration {
+  char programDiskFixed = 'N';
+  char programDrive = 'A';
+  char dataDrive = 'B';
+  int colour[10] = {};  // colour[1] .. colour[9]; [0] unused
+};
+
+// The colour pairs every screen uses.
+struct ColorScheme {
+  int normalFg = 7, normalBg = 0;
+  int highlightFg = 0, highlightBg = 7;
+};
+
+constexpr int frameColour = 0;
+constexpr int menuTextColour = 14;
+constexpr int menuBackground = 1;
+constexpr int hintColour = 7;
+
+// The four integers of srch.dat that this program interprets.
+struct SharedState {
+  int16_t keptValue1 = 0;
+  int16_t keptValue2 = 0;
+  int16_t returnLevel = 0;
+  int16_t menuChoice = 1;
+};
+
+enum LibraryKind { standardLibrary = 1, personalLibrary = 2 };
+
+// The library chosen at the main menu.
+struct LibraryContext {
+  std::string screenTitle = "MANAGEMENT";
+  std::string libraryTitle;
+  std::string indexFileName;
+  std::string letterStem;
+  std::string libraryDrive;  // "A:"
+  int kind = personalLibrary;
+};
+
+// Where the letter list stands; printing and loading take the highlighted letter from it.
+struct ListState {
+  int listCount = 0;
+  int pageTop = 1;
+  int pageEntries = 0;
+  int selectedRow = 6;
+  std::string legendMask = "1101100";
+  int selectedRecord() const { return pageTop + selectedRow - 6; }
+};
+
+struct Program {
+  Configuration config;
+  ColorScheme colours;
+  SharedState shared;
+  LibraryContext library;
+  int backedOut = 0;
+  int helpPage = 0;
+  int helpPageCount = 0;
+  std::string helpFilePath;
+
+  LetterBuffer letter;
+  std::string letterTitle = std::string(50, ' ');
+  EditorState editor;
+  TabStops tabStops = defaultTabStops;
+
+  // Between loading and saving a letter.
+  int letterRecord = 0;
+  std::string loadedStem;
+  int lineCount = 0;
+  bool newLetter = false;
+
+  ListState list;
+};
+
+Program& program();   // the one program state
+void resetProgram();  // a fresh state, as at the first start (tests)
+
+// Colour pairs.
+void useNormal();
+void useHighlight();
+void useReversedHighlight();
+void useReversedNormal();
+int frameColourOnNormal();  // frameColour, or 7 when the normal background is black too

@@ -1,0 +1,2 @@
+#include "app/flow.h"
+int runProgram() { return 0; }

@@ -1,0 +1,2 @@
+#include "editor/editor.h"
+Next enterEditor() { return Next::LetterList; }

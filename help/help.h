@@ -1,0 +1,3 @@
+#pragma once
+// The help window over the current screen (the F2 trap handler).
+void showHelp();

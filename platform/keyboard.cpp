@@ -1,0 +1,173 @@
+#include "platform/keyboard.h"
+
+#include <array>
+
+#include "platform/terminal.h"
+
+namespace {
+Device theDevice;
+std::deque<Key> typeAhead;  // keys taken from the terminal but not yet delivered
+
+// One trap: its handler, its state, a press remembered while suspended, and whether its
+// handler is running (a press then reaches the handler's own key reading as a plain key).
+struct Trap {
+  TrapHandler handler;
+  TrapState state = TrapState::Off;
+  bool pending = false;
+  bool running = false;
+};
+std::array<Trap, 11> traps;
+
+void runHandler(int f) {
+  Trap& t = traps[f];
+  t.running = true;
+  struct Done {
+    Trap& t;
+    ~Done() { t.running = false; }
+  } done{t};
+  TrapHandler h = t.handler;
+  h();
+}
+
+void gather() {
+  if (theDevice.terminal) {
+    for (Key k = terminalReadKey(0); k != noKey; k = terminalReadKey(0)) typeAhead.push_back(k);
+  } else {
+    while (!theDevice.script.empty()) {
+      typeAhead.push_back(theDevice.script.front());
+      theDevice.script.pop_front();
+    }
+  }
+}
+
+// A trapped key that its trap takes instead of the screen.
+bool takenByTrap(Key k, bool& handled) {
+  int f = functionKeyNumber(k);
+  if (f == 0) return false;
+  Trap& t = traps[f];
+  if (!t.handler || t.running || t.state == TrapState::Off) return false;
+  if (t.state == TrapState::Suspended) {
+    t.pending = true;
+    return true;
+  }
+  runHandler(f);
+  handled = true;
+  return true;
+}
+}  // namespace
+
+Device& device() { return theDevice; }
+
+bool keyWaiting() {
+  if (!typeAhead.empty()) return true;
+  if (theDevice.terminal) return terminalKeyPending();
+  return !theDevice.script.empty();
+}
+
+Key readKey() {
+  // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
+  if (theDevice.terminal) {
+    gather();
+  } else if (typeAhead.empty() && !theDevice.script.empty()) {
+    typeAhead.push_back(theDevice.script.front());
+    theDevice.script.pop_front();
+  }
+  while (!typeAhead.empty()) {
+    Key k = typeAhead.front();
+    typeAhead.pop_front();
+    bool handled = false;
+    if (takenByTrap(k, handled)) {
+      if (handled) return noKey;  // the screen goes on where it stood
+      continue;
+    }
+    return k;
+  }
+  return noKey;
+}
+
+Key waitKey() {
+  for (;;) {
+    Key k = readKey();
+    if (k != noKey) return k;
+    if (!keyWaiting()) {
+      if (theDevice.terminal) {
+        terminalPresent();
+        Key t = terminalReadKey(-1);
+        if (t != noKey) typeAhead.push_back(t);
+      } else {
+        throw ScriptEnded{};
+      }
+    }
+  }
+}
+
+void beep() {
+  ++theDevice.beeps;
+  if (theDevice.terminal) terminalBeep();
+}
+
+void pause(int ticks) {
+  if (theDevice.onPause) theDevice.onPause();
+  double seconds = ticks / 18.2;
+  if (theDevice.terminal) {
+    terminalPresent();
+    terminalSleep(seconds);
+  } else {
+    theDevice.virtualSeconds += seconds;
+  }
+}
+
+void shortPause() {
+  if (theDevice.onPause) theDevice.onPause();
+  if (theDevice.terminal) {
+    terminalPresent();
+    terminalSleep(1.0);
+  } else {
+    theDevice.virtualSeconds += 1.0;
+  }
+}
+
+void checkTraps() {
+  if (theDevice.onBoundary) theDevice.onBoundary();
+  if (theDevice.terminal) {
+    gather();
+  } else if (!theDevice.script.empty()) {
+    // A scripted key is "typed" at the next boundary.
+    typeAhead.push_back(theDevice.script.front());
+    theDevice.script.pop_front();
+  }
+  for (auto it = typeAhead.begin(); it != typeAhead.end(); ++it) {
+    int f = functionKeyNumber(*it);
+    if (f == 0) continue;
+    Trap& t = traps[f];
+    if (!t.handler || t.running || t.state == TrapState::Off) continue;
+    typeAhead.erase(it);
+    if (t.state == TrapState::Suspended) {
+      t.pending = true;
+    } else {
+      runHandler(f);
+    }
+    return;
+  }
+}
+
+void attachTrap(int functionKey, TrapHandler handler) {
+  traps[functionKey].handler = std::move(handler);
+}
+
+void setTrap(int functionKey, TrapState state) {
+  Trap& t = traps[functionKey];
+  t.state = state;
+  if (state == TrapState::Off) t.pending = false;
+  if (state == TrapState::On && t.pending) {
+    t.pending = false;
+    if (t.handler && !t.running) runHandler(functionKey);
+  }
+}
+
+TrapState trapState(int functionKey) { return traps[functionKey].state; }
+
+void resetTraps() {
+  for (auto& t : traps) t = Trap{};
+  typeAhead.clear();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The keyboard, the clock and the bell, and the function-key traps that break into the
+// running screen between two of its steps.
+#include <deque>
+#include <functional>
+
+#include "platform/keys.h"
+
+// Where keys, time and the bell come from: the real terminal, or (in tests) a script of
+// keys with a virtual clock.
+struct Device {
+  bool terminal = false;
+  std::deque<Key> script;          // scripted keys not yet read (tests)
+  double virtualSeconds = 0;       // the virtual clock (tests)
+  int beeps = 0;                   // bells rung so far
+  std::function<void()> onPause;   // called at the start of every pause (tests look at the screen)
+  std::function<void()> onBoundary;  // called at every step boundary of long work (tests type there)
+};
+
+Device& device();
+
+// Thrown by waitKey() in a scripted run when the script is used up: the test has seen all
+// it typed.
+struct ScriptEnded {};
+
+Key readKey();    // never waits; keys of traps that are on run their handlers instead
+Key waitKey();    // shows the screen, then blocks (no CPU) until a key that is not trapped arrives
+void beep();
+void pause(int ticks);   // ticks of 1/18.2 s; typed keys stay queued
+void shortPause();       // the editor's short message pause, 1 s
+void checkTraps();       // a step boundary of long work: trapped keys typed meanwhile act now
+bool keyWaiting();       // a key is queued (tests and the presenter)
+
+enum class TrapState { Off, On, Suspended };
+using TrapHandler = std::function<void()>;
+
+void attachTrap(int functionKey, TrapHandler handler);  // functionKey 1-10
+void setTrap(int functionKey, TrapState state);         // On delivers a press remembered while suspended
+TrapState trapState(int functionKey);
+void resetTraps();  // every trap off, no handlers, nothing pending

@@ -1,0 +1,40 @@
+#pragma once
+// Keys as the PC keyboard delivers them: an ordinary character (1-255) or an extended key
+// given by its scan code, held here as 256 + scan code. 0 is "no key".
+using Key = int;
+
+constexpr Key noKey = 0;
+constexpr Key extendedKey(int scanCode) { return 256 + scanCode; }
+constexpr bool isExtended(Key k) { return k >= 256; }
+constexpr int scanCode(Key k) { return k - 256; }
+
+constexpr Key keyBackspace = 8;
+constexpr Key keyTab = 9;
+constexpr Key keyEnter = 13;
+constexpr Key keyEsc = 27;
+
+constexpr Key keyF1 = extendedKey(59);
+constexpr Key keyF2 = extendedKey(60);
+constexpr Key keyF3 = extendedKey(61);
+constexpr Key keyF4 = extendedKey(62);
+constexpr Key keyF5 = extendedKey(63);
+constexpr Key keyF6 = extendedKey(64);
+constexpr Key keyF7 = extendedKey(65);
+constexpr Key keyF8 = extendedKey(66);
+constexpr Key keyF9 = extendedKey(67);
+constexpr Key keyF10 = extendedKey(68);
+constexpr Key keyHome = extendedKey(71);
+constexpr Key keyUp = extendedKey(72);
+constexpr Key keyPgUp = extendedKey(73);
+constexpr Key keyLeft = extendedKey(75);
+constexpr Key keyRight = extendedKey(77);
+constexpr Key keyEnd = extendedKey(79);
+constexpr Key keyDown = extendedKey(80);
+constexpr Key keyPgDn = extendedKey(81);
+constexpr Key keyIns = extendedKey(82);
+constexpr Key keyDel = extendedKey(83);
+
+// Function key number 1-10 of an extended key, or 0 when it is none.
+constexpr int functionKeyNumber(Key k) {
+  return (k >= keyF1 && k <= keyF10) ? k - keyF1 + 1 : 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Random-access files of fixed-length records, named by a drive prefix and a file name
+// ("A:misclet.dat"; no prefix means the package directory). Drive X is the directory X
+// (or x) in the package directory; inside a drive, names are matched without regard to case,
+// and a file that must be created gets the name exactly as given.
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+using Where = std::source_location;
+
+// An open record file.
+struct RecordFile {
+  int fd = -1;
+  int recordLength = 0;
+  std::string hostPath;  // where it is in the Linux file system
+};
+
+// Opens for reading and writing, creating the file when it is missing.
+RecordFile openRecordFile(std::string_view path, int recordLength, Where w = Where::current());
+// Record n (from 1), exactly recordLength bytes; what the file does not hold reads as zero bytes.
+std::string getRecord(RecordFile& file, long n, Where w = Where::current());
+// Writes record n (padded with zero bytes or cut to the record length), extending the file.
+void putRecord(RecordFile& file, long n, std::string_view bytes, Where w = Where::current());
+long fileLength(RecordFile& file, Where w = Where::current());
+void closeRecordFile(RecordFile& file);
+void deleteFile(std::string_view path, Where w = Where::current());
+void renameFile(std::string_view from, std::string_view to, Where w = Where::current());
+
+// Opens an existing file for reading only; false when it is missing or unreadable (raises nothing).
+bool readWholeFile(std::string_view path, std::string& out, long maxBytes);
+bool fileExists(std::string_view path);
+
+// Safe replacement: a new file created exclusively (O_EXCL, mode 0644, never through a link),
+// flushed, then renamed over the old name, with the drive's directory flushed after.
+RecordFile createNewRecordFile(std::string_view path, int recordLength, Where w = Where::current());
+void syncRecordFile(RecordFile& file, Where w = Where::current());
+void syncDrive(std::string_view path, Where w = Where::current());  // flush the directory holding path
+
+// The Linux path for a program path. A missing drive directory, or a drive letter that is not
+// A-Z, raises 71. An existing file is found whatever the case of its name.
+std::string hostPathOf(std::string_view path, Where w = Where::current());
+
+// Record field helpers: text left-aligned and blank-padded or cut; 16-bit little-endian integers.
+std::string textField(std::string_view text, size_t width);
+int16_t getInt16(std::string_view record, size_t offset);
+void setInt16(std::string& record, size_t offset, int16_t value);
+
+// Test seam: the file operation numbered failAt (counting every open, get, put, length,
+// delete, rename, create and sync from 1) fails with failErrno; -1 never.
+struct FileFaults {
+  long failAt = -1;
+  int failErrno = 0;
+  long operations = 0;
+};
+FileFaults& fileFaults();

@@ -1,0 +1,3 @@
+#pragma once
+// Printing the highlighted letter of the list.
+void printSelectedLetter();

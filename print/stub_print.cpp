@@ -1,0 +1,2 @@
+#include "print/print.h"
+void printSelectedLetter() {}
