@@ -49,9 +49,12 @@ void setInt16(std::string& record, size_t offset, int16_t value);
 
 // Test seam: the file operation numbered failAt (counting every open, get, put, length,
 // delete, rename, create and sync from 1) fails with failErrno; -1 never.
+// With killAfter set, the process kills itself with SIGKILL right after operation number
+// killAfter has been done (crash tests run the real code in a child process).
 struct FileFaults {
   long failAt = -1;
   int failErrno = 0;
+  long killAfter = -1;
   long operations = 0;
 };
 FileFaults& fileFaults();

@@ -1,0 +1,24 @@
+#pragma once
+// The editor's screen operations and the steps of its command loop at which every key
+// handler continues.
+
+// Where a handler continues the command loop.
+enum class Step {
+  Redraw,        // redrawWindow, then SettleCursor
+  ScrollRedraw,  // scrollRedraw, then SettleCursor
+  SettleCursor,  // step off an anchor mark, clamp the row, then Status
+  Status,        // showStatus, then Cursor
+  Cursor,        // place the visible block cursor, then AwaitKey
+  AwaitKey,      // wait for a key and dispatch it
+  Leave,         // the editor is left (F8 saved, or Esc Esc): the letter list follows
+};
+
+void drawWindowLine(int n);   // letter line n on its window row
+void refreshCursorCell();     // the cursor's cell in the normal pair
+void showStatus();
+void drawEditorLegend();      // rows 20-23; leaves the normal pair selected
+void writeLineText(int row, int n);  // text columns 1-72 of line n at screen columns 5-76, normal pair
+
+Step insertModeOn();
+Step insertModeOff();
+Step moveRight();             // the Right move (also used after typing)
