@@ -1,0 +1,32 @@
+# The two commands of the README: `make demo` and `make test`.
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+BUILD_PACKAGES := g++ cmake make libncurses-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
+
+.PHONY: build demo test test-plain test-sanitize clean
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j$(JOBS)
+
+demo:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
+	@$(MAKE) --no-print-directory build
+	@scripts/demo-package.sh demo
+	cd demo && ../build/letters
+
+test:
+	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+	@$(MAKE) --no-print-directory test-plain
+	@$(MAKE) --no-print-directory test-sanitize
+
+test-plain: build
+	ctest --test-dir build --output-on-failure -j$(JOBS)
+
+test-sanitize:
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLETTERS_SANITIZE=ON
+	cmake --build build-sanitize -j$(JOBS)
+	ctest --test-dir build-sanitize --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf build build-sanitize
