@@ -1,2 +1,0 @@
-#include "help/help.h"
-void showHelp() {}

@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <string>
+
+#include "app/frame.h"
+#include "app/program.h"
+#include "library/library_screens.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "print/page_layout.h"
+#include "print/print.h"
+#include "print/print_job.h"
+
+namespace {
+constexpr int stopKey = 10;  // F10
+
+// Thrown by the F10 handler to leave the job between two lines; caught only here.
+struct PrintingStopped {};
+
+PagePosition page;
+
+// The printer is open and the F10 trap may be on for exactly as long as this lives, however
+// the job ends (finished, stopped, or a failure on its way to the error handler).
+struct PrintJob {
+  PrintJob() { printerOpen(); }
+  ~PrintJob() {
+    setTrap(stopKey, TrapState::Off);
+    printerClose();
+  }
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+};
+
+void emptyLines(int count) {
+  for (int i = 0; i < count; ++i) printerLine("");
+}
+
+void startPage() { emptyLines(topMarginLines); }
+
+// The ready prompt: true for Enter, false for Esc; every other key beeps.
+bool printerReady() {
+  useHighlight();
+  hideCursor();
+  printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
+  for (;;) {
+    Key k = waitKey();
+    if (k == keyEsc) return false;
+    if (k == keyEnter) return true;
+    beep();
+  }
+}
+
+void showPrinting() {
+  useHighlight();
+  printAt(23, 1, std::string(79, ' '));
+  printAt(23, 20, "PRINTING . . . PRESS ");
+  useReversedHighlight();
+  print(" F10 ");
+  useHighlight();
+  print(" TO STOP PRINTING");
+}
+
+void printLetter() {
+  showPrinting();
+  PrintJob job;
+  attachTrap(stopKey, stopPrinting);
+  setTrap(stopKey, TrapState::On);
+
+  // F10 waits while the letter loads: a press then stops the job right after.
+  setTrap(stopKey, TrapState::Suspended);
+  loadLetter(program().list.selectedRecord());
+  setTrap(stopKey, TrapState::On);
+
+  Program& p = program();
+  startPage();
+  page = PagePosition{};
+  int count = std::min(p.lineCount, letterLines);
+  for (int j = 1; j <= count; ++j) {
+    checkTraps();  // F10 pressed during the last line stops the job here
+    std::string& line = p.letter.line(j);
+    blankParagraphMark(line);
+    if (startsNewPage(line, page)) {
+      // A page number line is never cut short by F10.
+      setTrap(stopKey, TrapState::Suspended);
+      endPage();
+      setTrap(stopKey, TrapState::On);
+      startPage();
+      if (isTopOfPage(line)) continue;  // the mark itself is not printed
+    }
+    printerLine(line);
+    ++page.linesOnPage;
+  }
+  setTrap(stopKey, TrapState::Off);
+  endPage();
+  printerText(std::string(1, formFeed));
+}
+}  // namespace
+
+void endPage() {
+  emptyLines(footPaddingLines(page.linesOnPage));
+  printerText(pageNumberText(page.pageNumber));
+  printerText(std::string(1, formFeed));
+  page.linesOnPage = topMarginLines;
+  ++page.pageNumber;
+}
+
+void stopPrinting() {
+  setTrap(stopKey, TrapState::Off);
+  printerLine(std::string(1, formFeed));  // the unfinished page gets no number
+  throw PrintingStopped{};
+}
+
+void printSelectedLetter() {
+  useNormal();
+  printAt(22, 1, std::string(80, ' '));
+  useHighlight();
+  printAt(23, 1, std::string(80, ' '));
+  if (printerReady()) {
+    try {
+      printLetter();
+    } catch (const PrintingStopped&) {
+      // the list takes over again, as after a finished job
+    }
+  }
+  useHighlight();
+  drawKeyLegend(program().list.legendMask);
+}

@@ -1,2 +1,0 @@
-#include "print/print.h"
-void printSelectedLetter() {}

@@ -1,0 +1,350 @@
+// Printing the highlighted letter: the exact bytes the printer receives, the F10 stop, the
+// ready prompt and printer failures.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "editor/letter_buffer.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/record_file.h"
+#include "print/print.h"
+#include "support/fixture.h"
+
+namespace {
+
+// Letter line n: recognisable text, every other line ending a paragraph.
+std::string textLine(int n) {
+  std::string l = "Line " + std::to_string(n) + " of the letter";
+  l.resize(textColumns, ' ');
+  l += (n % 2 == 0) ? paragraphMark : ' ';
+  return l;
+}
+
+// How the printer shows letter line n: the paragraph mark is a blank.
+std::string printedLine(int n) {
+  std::string l = textLine(n);
+  l[markColumn - 1] = ' ';
+  return l + "\r\n";
+}
+
+// One page as the printer gets it: three empty lines, the letter lines, empty lines to 61,
+// the page number on line 62 and a form feed.
+std::string expectedPage(const std::vector<int>& lines, int number) {
+  std::string s = "\r\n\r\n\r\n";
+  for (int n : lines) s += printedLine(n);
+  for (size_t i = 3 + lines.size(); i < 61; ++i) s += "\r\n";
+  return s + std::string(35, ' ') + "Page  " + std::to_string(number) + " \f";
+}
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> v;
+  for (int n = from; n <= to; ++n) v.push_back(n);
+  return v;
+}
+
+class PrintTest : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    makePackage();
+    LibraryContext& lib = program().library;
+    lib.libraryTitle = "STANDARD FORMS/LETTERS";
+    lib.indexFileName = "STANDARD.LET";
+    lib.letterStem = "STND";
+    lib.libraryDrive = "A:";
+    lib.kind = standardLibrary;
+    // The list shows two letters and highlights the second one.
+    std::string counters(5, '\0');
+    setInt16(counters, 0, 2);
+    setInt16(counters, 2, 2);
+    writeFile("A/misclet.dat", counters);
+    writeFile("A/STANDARD.LET", indexRecord("FIRST", "STND1") + indexRecord("SECOND", "STND2"));
+    writeFile("A/STND1.LET", textLine(1));
+    program().list.pageTop = 1;
+    program().list.selectedRow = 7;
+  }
+
+  static std::string indexRecord(const std::string& title, const std::string& stem) {
+    return textField(title, 50) + textField(stem, 8) + std::string(4, '\0');
+  }
+
+  // The highlighted letter's file; "-" stands for a top-of-page line, a number for that text line.
+  void writeLetter(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (size_t i = 0; i < lines.size(); ++i)
+      bytes += lines[i] == "-" ? topOfPageLine() : textLine(static_cast<int>(i) + 1);
+    writeFile("A/STND2.LET", bytes);
+  }
+  void writeTextLetter(int count) { writeLetter(std::vector<std::string>(static_cast<size_t>(count), "")); }
+
+  std::string printed() const { return readFile("LPT1"); }
+};
+
+// Each case: the letter (text lines, "-" for a top-of-page line) and the letter lines on
+// each printed page.
+struct PageCase {
+  const char* name;
+  std::vector<std::string> letter;
+  std::vector<std::vector<int>> pages;
+};
+
+std::vector<std::string> textLines(int count) { return std::vector<std::string>(static_cast<size_t>(count), ""); }
+std::vector<std::string> withTop(std::vector<std::string> v, size_t line) {
+  v[line - 1] = "-";
+  return v;
+}
+
+TEST_F(PrintTest, PagesAreLaidOutByteForByte) {
+  const std::vector<PageCase> cases = {
+      {"57 lines fill one page", textLines(57), {range(1, 57)}},
+      {"58 lines spill one line onto page 2", textLines(58), {range(1, 57), {58}}},
+      {"top-of-page line first", withTop(textLines(3), 1), {{}, {2, 3}}},
+      {"top-of-page line on a full page", withTop(textLines(60), 58), {range(1, 57), {59, 60}}},
+      {"two top-of-page lines in a row", withTop(withTop(textLines(4), 2), 3), {{1}, {}, {4}}},
+      {"top-of-page line last", withTop(textLines(3), 3), {{1, 2}, {}}},
+      {"no lines", {}, {{}}},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink("LPT1");
+    writeLetter(c.letter);
+    type({keyEnter});
+    printSelectedLetter();
+    std::string expected;
+    for (size_t p = 0; p < c.pages.size(); ++p) expected += expectedPage(c.pages[p], static_cast<int>(p) + 1);
+    expected += "\f";
+    EXPECT_EQ(printed(), expected);
+    EXPECT_EQ(trapState(10), TrapState::Off);
+  }
+}
+
+TEST_F(PrintTest, ParagraphMarksBecomeBlanksInTheBufferOnly) {
+  writeTextLetter(2);
+  std::string before = readFile("A/STND2.LET");
+  type({keyEnter});
+  printSelectedLetter();
+  EXPECT_EQ(program().letter.line(2)[markColumn - 1], ' ');
+  EXPECT_EQ(readFile("A/STND2.LET"), before);
+}
+
+TEST_F(PrintTest, F10OnPageThreeEndsThePageWithoutItsNumber) {
+  writeTextLetter(150);
+  // Lines 1-57 and 58-114 fill pages 1 and 2; F10 is typed after line 120.
+  int boundaries = 0;
+  std::string statusRow;
+  device().onBoundary = [&] {
+    if (++boundaries == 121) device().script.push_back(keyF10);
+    if (boundaries == 1) statusRow = row(23);
+  };
+  type({keyEnter});
+  printSelectedLetter();
+  std::string expected = expectedPage(range(1, 57), 1) + expectedPage(range(58, 114), 2) + "\r\n\r\n\r\n";
+  for (int n = 115; n <= 120; ++n) expected += printedLine(n);
+  expected += "\f\r\n";
+  EXPECT_EQ(printed(), expected);
+  EXPECT_EQ(trapState(10), TrapState::Off);
+  EXPECT_EQ(statusRow, std::string(19, ' ') + "PRINTING . . . PRESS  F10  TO STOP PRINTING" + std::string(18, ' '));
+  EXPECT_EQ(cell(23, 41).attr, attr(program().colours.highlightBg, program().colours.highlightFg));
+}
+
+TEST_F(PrintTest, ReadyPromptWaitsForEnterOrEsc) {
+  writeTextLetter(3);
+  printAt(22, 1, std::string(80, 'x'));
+  try {
+    printSelectedLetter();
+    FAIL() << "the prompt did not wait";
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(row(22), std::string(80, ' '));
+  EXPECT_EQ(cell(22, 1).attr, attr(program().colours.normalFg, program().colours.normalBg));
+  EXPECT_EQ(row(23, 21, 40), "READY PRINTER . . . PRESS ENTER TO PRINT");
+  EXPECT_EQ(cell(23, 1).attr, attr(program().colours.highlightFg, program().colours.highlightBg));
+  EXPECT_FALSE(console().cursorVisible);
+
+  // Other keys beep, F10 included (its trap is not on yet); Esc prints nothing.
+  type({'x', keyF10, keyDown, keyEsc});
+  printSelectedLetter();
+  EXPECT_EQ(beeps(), 3);
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(PrintTest, PrinterFailuresReachTheErrorHandlerWithF10Off) {
+  struct Failure {
+    const char* name;
+    void (*make)();
+  };
+  const Failure failures[] = {
+      {"LPT1 is a directory", [] { ::mkdir("LPT1", 0755); }},
+      {"LPT1 is a full device", [] { ASSERT_EQ(::symlink("/dev/full", "LPT1"), 0); }},
+  };
+  writeTextLetter(80);
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    std::error_code ec;
+    std::filesystem::remove_all(dir / "LPT1", ec);
+    f.make();
+    type({keyEnter});
+    try {
+      printSelectedLetter();
+      ADD_FAILURE() << "printing did not fail";
+    } catch (const RaisedError& e) {
+      EXPECT_TRUE(e.code == errDeviceTimeout || e.code == errDeviceFault || e.code == errOutOfPaper ||
+                  e.code == errDeviceIO || e.code == errDeviceUnavailable)
+          << "code " << e.code;
+      EXPECT_EQ(trapState(10), TrapState::Off);
+    }
+  }
+}
+
+TEST_F(PrintTest, F10ActsWhileASlowPrinterHoldsTheOutputBack) {
+  writeTextLetter(150);
+  ASSERT_EQ(::mkfifo("LPT1", 0600), 0);
+  int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  // Nothing is read until the printer has filled the pipe. A second boundary with the pipe
+  // still full is the printer waiting inside a line it cannot send: F10 is typed there, and
+  // the reader then catches up, so the stop's form feed gets through.
+  std::string out;
+  bool typed = false;
+  int fullBoundaries = 0;
+  auto drain = [&] {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  };
+  device().onBoundary = [&] {
+    int queued = 0;
+    ::ioctl(reader, FIONREAD, &queued);
+    if (!typed && queued > capacity - 75 && ++fullBoundaries == 2) {
+      device().script.push_back(keyF10);
+      typed = true;
+    } else if (typed) {
+      drain();
+    }
+  };
+  type({keyEnter});
+  printSelectedLetter();
+  drain();
+  ::close(reader);
+  ASSERT_TRUE(typed);
+  std::string whole = expectedPage(range(1, 57), 1) + expectedPage(range(58, 114), 2) +
+                      expectedPage(range(115, 150), 3) + "\f";
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out.substr(out.size() - 3), "\f\r\n");
+  EXPECT_EQ(whole.rfind(out.substr(0, out.size() - 3), 0), 0u) << "whole lines up to the stop";
+  EXPECT_LT(out.size(), whole.size());
+}
+
+// The spooler script, run on the test's package directory with a stand-in lp that records
+// what it was given.
+class SpoolerTest : public PrintTest {
+ protected:
+  void TearDown() override {
+    if (spooler > 0) {
+      ::kill(-spooler, SIGTERM);
+      ::waitpid(spooler, nullptr, 0);
+    }
+    PrintTest::TearDown();
+  }
+
+  void startSpooler() {
+    const char* source = std::getenv("LETTERS_SOURCE");
+    std::filesystem::path root = source ? std::filesystem::path(source)
+                                        : std::filesystem::path(__FILE__).parent_path().parent_path();
+    std::string script = (root / "scripts/letters-print-spooler.sh").string();
+    writeFile("bin/lp",
+              "#!/bin/sh\n"
+              "n=0; while [ -e \"$LP_RECORD/job$n.args\" ]; do n=$((n+1)); done\n"
+              "for last; do :; done\n"
+              "cp \"$last\" \"$LP_RECORD/job$n.data\"\n"
+              "printf '%s\\n' \"$*\" >\"$LP_RECORD/job$n.args\"\n");
+    ::chmod((dir / "bin/lp").c_str(), 0755);
+    std::filesystem::create_directories(dir / "jobs");
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> env = {"PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                                    "LP_RECORD=" + (dir / "jobs").string(), "TMPDIR=" + dir.string(),
+                                    "LETTERS_LP_OPTIONS=-d office"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string sh = "/bin/sh", pkg = dir.string();
+    char* argv[] = {sh.data(), script.data(), pkg.data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, (dir / "spooler.log").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    ASSERT_EQ(posix_spawn(&spooler, "/bin/sh", &files, &attr, argv, envp.data()), 0);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+  }
+
+  // Prints the highlighted letter once the spooler reads LPT1 (it reopens it between jobs).
+  void printWhenReady() {
+    for (int attempt = 0;; ++attempt) {
+      type({keyEnter});
+      try {
+        printSelectedLetter();
+        return;
+      } catch (const RaisedError&) {
+        if (attempt == 50) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+  }
+
+  bool waitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 200; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  pid_t spooler = -1;
+};
+
+TEST_F(SpoolerTest, EachJobGoesToLpUnchanged) {
+  writeTextLetter(2);
+  writeFile("LPT1", "earlier output");
+  startSpooler();
+  struct stat st{};
+  ASSERT_TRUE(waitFor([&] { return ::lstat("LPT1", &st) == 0 && S_ISFIFO(st.st_mode); }));
+
+  std::string job = expectedPage({1, 2}, 1) + "\f";
+  printWhenReady();
+  ASSERT_TRUE(waitFor([&] { return exists("jobs/job0.args"); }));
+  printWhenReady();
+  ASSERT_TRUE(waitFor([&] { return exists("jobs/job1.args"); }));
+
+  for (const char* n : {"0", "1"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(readFile(std::string("jobs/job") + n + ".data"), job);
+    EXPECT_EQ(readFile(std::string("jobs/job") + n + ".args").rfind("-o raw -d office ", 0), 0u);
+  }
+  bool kept = false;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("LPT1.saved-", 0) == 0) kept = readFile(e.path().filename().string()) == "earlier output";
+  EXPECT_TRUE(kept) << "the earlier LPT1 is moved aside";
+}
+
+}  // namespace
