@@ -1,0 +1,121 @@
+// Entering the editor and its command loop: bring the window and the status up to date, wait
+// for a key, hand it to its handler, and go on at the step the handler names.
+#include "editor/editor.h"
+
+#include <string>
+
+#include "app/program.h"
+#include "editor/editor_commands.h"
+#include "editor/layout_commands.h"
+#include "library/library_screens.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
+
+void drawTitleBar() {
+  useHighlight();
+  locate(1, 1, 0);
+  spaces(screenColumns);
+  // The title without its trailing blanks from column 40 - length/2 rounded down (a title of
+  // one character at column 39); a blank title shows nothing.
+  const std::string& title = program().letterTitle;
+  size_t n = title.find_last_not_of(' ');
+  if (n == std::string::npos) return;
+  int length = static_cast<int>(n) + 1;
+  printAt(1, 40 - (length + 1) / 2, std::string_view(title).substr(0, static_cast<size_t>(length)));
+}
+
+void drawFrame() {
+  setColours(frameColourOnNormal(), program().colours.normalBg);
+  const std::string across(74, static_cast<char>(205));
+  printAt(2, 4, across);
+  printAt(2, 78, "\xBB");
+  for (int r = 3; r <= 23; ++r) printAt(r, 78, r == 19 ? "\xB9" : "\xBA");
+  printAt(24, 78, "\xBC");
+  printAt(19, 4, across);
+  printAt(24, 4, across);
+  printAt(24, 3, "\xC8");
+  for (int r = 23; r >= 3; --r) printAt(r, 3, r == 19 ? "\xCC" : "\xBA");
+  printAt(2, 3, "\xC9");
+}
+
+Step saveAndLeave() {
+  leavingTo = saveAndExit();
+  return Step::Leave;
+}
+
+Step discard() {
+  Step s = confirmDiscard();
+  if (s == Step::Leave) leavingTo = Next::LetterList;
+  return s;
+}
+
+Step dispatch(Key k) {
+  switch (k) {
+    case keyPgUp: return pageUp();
+    case keyPgDn: return pageDown();
+    case keyUp: return moveUp();
+    case keyDown: return moveDown();
+    case keyLeft: return moveLeft();
+    case keyRight: return moveRight();
+    case keyIns: return toggleInsertMode();
+    case keyDel: return deleteCharacter();
+    case keyF8: return saveAndLeave();
+    case keyF1: return moveToNextTab();
+    case keyF2: return centerCurrentLine();
+    case keyF4: return setTabStops();
+    case keyF5: return reformatCommand();
+    case keyF6: return justifyCommand();
+    case keyF3: return toggleTopOfPage();
+    case keyF7: return deleteToEndOfLine();
+    case keyEnter: return pressEnter();
+    case keyEsc: return discard();
+    case keyBackspace: return backspace();
+    default: break;
+  }
+  if (isExtended(k)) {
+    beep();
+    return Step::AwaitKey;
+  }
+  return typeCharacter(k);
+}
+
+}  // namespace
+
+Step editorStep(Step step) {
+  switch (step) {
+    case Step::Redraw: redrawWindow(); return Step::SettleCursor;
+    case Step::ScrollRedraw: scrollRedraw(); return Step::SettleCursor;
+    case Step::SettleCursor: return settleCursor();
+    case Step::Status: showStatus(); return Step::Cursor;
+    case Step::Cursor: placeCursor(); return Step::AwaitKey;
+    case Step::AwaitKey: return dispatch(waitKey());
+    case Step::Leave: break;
+  }
+  return Step::Leave;
+}
+
+Next enterEditor() {
+  // Inside the editor F4 sets tab stops rather than returning to the main program.
+  setTrap(4, TrapState::Off);
+  useNormal();
+  clear();
+  drawTitleBar();
+  forgetStatus();
+  drawFrame();
+  drawEditorLegend();
+
+  EditorState& e = program().editor;
+  e.topLine = 1;
+  e.insertMode = 0;
+  e.cursorColumn = 5;
+  e.cursorRow = 3;
+  useNormal();
+
+  leavingTo = Next::LetterList;
+  Step step = Step::Redraw;
+  while (step != Step::Leave) step = editorStep(step);
+  return leavingTo;
+}
