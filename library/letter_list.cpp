@@ -1,0 +1,250 @@
+// The letter list: the titles of the current library 13 to a page in a double box, the
+// highlight moved with the cursor keys, opening, printing and deleting the highlighted letter.
+#include "library/letter_list.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/frame.h"
+#include "app/program.h"
+#include "library/library_files.h"
+#include "library/library_screens.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "print/print.h"
+
+namespace {
+
+constexpr int pageSize = 13;
+constexpr int firstListRow = 6;
+constexpr int titleColumn = 16;
+
+constexpr std::string_view selectHint = "Select a form or letter and press Enter.";
+constexpr std::string_view commandLine =
+    "           CURSOR KEYS -SELECT FORM/LETTER     F10 -DELETE FORM/LETTER          ";
+constexpr std::string_view noLettersMessage =
+    " Since you have no letters, you must create one before editing. ";
+
+// The titles shown on rows 6 to 18, so that moving the highlight never reads the index.
+std::array<std::string, 19> rowTitles;
+
+ListState& list() { return program().list; }
+
+void showTitle(bool highlighted) {
+  if (highlighted) {
+    useReversedNormal();
+  } else {
+    useNormal();
+  }
+  printAt(list().selectedRow, titleColumn, rowTitles[static_cast<size_t>(list().selectedRow)]);
+}
+
+void drawBox() {
+  setColours(frameColourOnNormal(), program().colours.normalBg);
+  for (int c = 14; c <= 67; ++c) printAt(4, c, std::string(1, boxHorizontal));
+  printAt(4, 68, std::string(1, boxTopRight));
+  for (int r = 5; r <= 19; ++r) printAt(r, 68, std::string(1, boxVertical));
+  printAt(20, 68, std::string(1, boxBottomRight));
+  for (int c = 67; c >= 14; --c) printAt(20, c, std::string(1, boxHorizontal));
+  printAt(20, 13, std::string(1, boxBottomLeft));
+  for (int r = 19; r >= 5; --r) printAt(r, 13, std::string(1, boxVertical));
+  printAt(4, 13, std::string(1, boxTopLeft));
+}
+
+void drawHintRows() {
+  useNormal();
+  printAt(21, 21, selectHint);
+  useHighlight();
+  printAt(22, 1, commandLine);
+  useReversedHighlight();
+  printAt(22, 11, " CURSOR KEYS ");
+  printAt(22, 47, " F10 ");
+}
+
+void drawPage() {
+  useNormal();
+  {
+    OpenFile index(openIndex(program().library));
+    for (int j = 1; j <= list().pageEntries; ++j) {
+      IndexRecord entry = decodeIndexRecord(getRecord(index.file, list().pageTop + j - 1));
+      printAt(5 + j, 14, "  " + entry.title + "  ");
+      rowTitles[static_cast<size_t>(5 + j)] = entry.title;
+    }
+  }
+  for (int j = list().pageEntries + 1; j <= pageSize; ++j) printAt(5 + j, 14, std::string(54, ' '));
+  showTitle(true);
+}
+
+void firstPage() {
+  list().pageTop = 1;
+  list().selectedRow = firstListRow;
+  list().pageEntries = std::min(list().listCount, pageSize);
+  drawPage();
+}
+
+void pageUp() {
+  showTitle(false);
+  ListState& s = list();
+  if (s.pageTop == 1) {
+    beep();
+    s.legendMask[5] = '0';
+    showTitle(true);
+    return;
+  }
+  s.pageTop -= pageSize;
+  s.pageEntries = pageSize;
+  s.legendMask[6] = '1';
+  if (s.pageTop == 1) s.legendMask[5] = '0';
+  s.selectedRow = firstListRow;
+  refreshPageKeys(s.legendMask);
+  drawPage();
+}
+
+void pageDown() {
+  showTitle(false);
+  ListState& s = list();
+  if (s.pageTop + pageSize > s.listCount) {
+    beep();
+    showTitle(true);
+    return;
+  }
+  s.pageTop += pageSize;
+  s.pageEntries = s.listCount - s.pageTop + 1;
+  if (s.pageEntries > pageSize) {
+    s.pageEntries = pageSize;
+  } else {
+    s.legendMask[6] = '0';
+  }
+  s.selectedRow = firstListRow;
+  s.legendMask[5] = '1';
+  refreshPageKeys(s.legendMask);
+  drawPage();
+}
+
+void moveHighlight(int step) {
+  showTitle(false);
+  ListState& s = list();
+  s.selectedRow += step;
+  if (s.selectedRow < firstListRow) s.selectedRow = s.pageEntries + 5;
+  if (s.selectedRow > s.pageEntries + 5) s.selectedRow = firstListRow;
+  showTitle(true);
+}
+
+// The library holds no letters: say so, then a new letter is created under a new title.
+Next createFirstLetter() {
+  useHighlight();
+  printAt(15, 9, noLettersMessage);
+  // Half as long again as the short message pause: 9 ticks are about half of it.
+  shortPause();
+  pause(9);
+  if (!enterNewTitle()) return Next::MainMenu;
+  program().letter.clear();
+  return Next::Editor;
+}
+
+}  // namespace
+
+Next showLetterList() {
+  Program& p = program();
+  for (;;) {
+    setTrap(4, TrapState::On);
+    p.newLetter = false;
+    p.helpPage = 0;
+    hideCursor();
+    list().listCount = libraryLetterCount(p.library);
+    list().legendMask = list().listCount > 10 ? "1101101" : "1101100";
+    drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
+    if (list().listCount == 0) return createFirstLetter();
+
+    drawBox();
+    drawHintRows();
+    firstPage();
+
+    bool deleted = false;
+    while (!deleted) {
+      Key k = waitKey();
+      switch (k) {
+        case keyEsc:
+          return Next::MainMenu;
+        case keyEnter:
+        case keyF1:
+          return openSelectedLetter();
+        case keyUp:
+          moveHighlight(-1);
+          break;
+        case keyDown:
+          moveHighlight(+1);
+          break;
+        case keyPgUp:
+          pageUp();
+          break;
+        case keyPgDn:
+          pageDown();
+          break;
+        case keyF3:
+          printSelectedLetter();
+          drawHintRows();
+          firstPage();
+          break;
+        case keyF10:
+          deleted = deleteSelectedLetter();
+          if (!deleted) {
+            useHighlight();
+            drawKeyLegend(list().legendMask);
+            drawHintRows();
+            firstPage();
+          }
+          break;
+        default:
+          if (isExtended(k)) beep();
+          break;
+      }
+    }
+  }
+}
+
+bool deleteSelectedLetter() {
+  const std::string blankRows(159, ' ');
+  useHighlight();
+  printAt(22, 1, blankRows);
+  printAt(22, 16, "Are you sure you want to delete this form/letter?");
+  printAt(23, 29, "Press Y or N and Enter.");
+  char answer = 0;
+
+  bool confirmed = false;
+  for (bool asking = true; asking;) {
+    locate(23, 53, 1);
+    Key k = waitKey();
+    if (isExtended(k)) {
+      beep();
+    } else if ((k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z')) {
+      answer = static_cast<char>(k);
+      useHighlight();
+      printAt(23, 53, std::string(1, answer));
+    } else if (k == keyEsc) {
+      asking = false;
+    } else if (k == keyEnter) {
+      if (answer == 'N' || answer == 'n') {
+        asking = false;
+      } else if (answer == 'Y' || answer == 'y') {
+        confirmed = true;
+        asking = false;
+      } else {
+        beep();
+      }
+    } else {
+      beep();
+    }
+  }
+
+  if (confirmed) {
+    useHighlight();
+    printAt(22, 1, blankRows);
+    printAt(22, 35, "DELETING !!");
+    deleteLetterFiles(program().library, list().selectedRecord());
+  }
+  hideCursor();
+  printAt(22, 1, blankRows);
+  return confirmed;
+}

@@ -1,0 +1,56 @@
+// Moving a letter between its files and the program's letter: loading it for editing or
+// printing, and saving it when the editor is left with F8.
+#include <algorithm>
+#include <string>
+
+#include "app/program.h"
+#include "library/library_files.h"
+#include "library/library_screens.h"
+#include "platform/console.h"
+
+namespace {
+std::string stemLastRead;  // the fileStem of the index record that loadLetter read
+}
+
+void loadLetter(int record) {
+  Program& p = program();
+  p.letterRecord = record;
+  IndexRecord entry;
+  {
+    OpenFile index(openIndex(p.library));
+    entry = decodeIndexRecord(getRecord(index.file, record));
+  }
+  p.letterTitle = entry.title;
+  stemLastRead = entry.fileStem;
+  OpenFile file(openLetterFile(letterFileName(p.library, entry.fileStem)));
+  // The letter has room for 150 lines; a longer file gives its first 150.
+  p.lineCount = static_cast<int>(std::min<long>(letterLineCount(file.file), letterLines));
+  for (int i = 1; i <= p.lineCount; ++i) p.letter.line(i) = getRecord(file.file, i);
+}
+
+Next openSelectedLetter() {
+  Program& p = program();
+  loadLetter(p.list.selectedRecord());
+  p.loadedStem = stemLastRead;
+  if (p.lineCount >= 1 && p.letter.at(p.lineCount, 1) == '\0') --p.lineCount;
+  for (int i = p.lineCount + 1; i <= letterLines; ++i) p.letter.line(i) = blankLine();
+  return Next::Editor;
+}
+
+Next saveAndExit() {
+  Program& p = program();
+  useHighlight();
+  printAt(25, 30, "  SAVING AND EXITING  ");
+  SaveRequest request;
+  request.newLetter = p.newLetter;
+  request.letterRecord = p.letterRecord;
+  request.loadedStem = p.loadedStem;
+  request.title = p.letterTitle;
+  request.anchorLine = p.editor.anchorLine;
+  SavedLetter saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
+  // The letter now has its record, like one opened from the list.
+  p.newLetter = false;
+  p.letterRecord = saved.record;
+  p.loadedStem = saved.fileStem;
+  return Next::LetterList;
+}

@@ -1,0 +1,342 @@
+// Saving and deleting lose nothing: a failure at any file operation, or the process killed
+// right after any of them, leaves every listed letter with its old or its new content and a
+// library that reads soundly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "app/flow.h"
+#include "library/letter_list.h"
+#include "library/library_files.h"
+#include "library/library_screens.h"
+#include "platform/chain.h"
+#include "platform/errors.h"
+#include "support/library_builder.h"
+
+namespace {
+
+enum class Operation { SaveLoaded, SaveNew, Delete };
+
+const char* nameOf(Operation op) {
+  switch (op) {
+    case Operation::SaveLoaded: return "save of a loaded letter";
+    case Operation::SaveNew: return "save of a new letter";
+    case Operation::Delete: return "deletion";
+  }
+  return "";
+}
+
+class SafetyTest : public LibraryTest,
+                   public ::testing::WithParamInterface<std::tuple<Operation, int>> {
+ protected:
+  Operation op() const { return std::get<0>(GetParam()); }
+
+  // A fresh library of three letters (two for a new letter) and the program ready for the
+  // operation.
+  void prepare() {
+    for (const char* d : {"A", "B"}) std::filesystem::remove_all(dir / d);
+    makePackage();
+    useLibrary(std::get<1>(GetParam()));
+    Program& p = program();
+    p.editor.anchorLine = 4;
+    device().script.clear();
+    writeNumberedLibrary(op() == Operation::SaveNew ? 2 : 3);
+    // The other library has letters too: its counters must survive.
+    int other = context().kind == standardLibrary ? 2 : 1;
+    std::string counters = readFile(programDrive() + "misclet.dat");
+    counters.resize(10, '\0');
+    counters.replace(static_cast<size_t>(other - 1) * 5, 5, countersBytes(5, 12, 0x77));
+    writeFile(programDrive() + "misclet.dat", counters);
+
+    p.list.pageTop = 1;
+    p.list.selectedRow = 7;
+    switch (op()) {
+      case Operation::SaveLoaded:
+        p.newLetter = false;
+        openSelectedLetter();
+        p.letter.line(1) = textLine("Changed first line", 13);
+        p.letter.line(9) = textLine("A new last line");
+        break;
+      case Operation::SaveNew:
+        p.newLetter = true;
+        p.letter.clear();
+        p.letterTitle = title50("BRAND NEW");
+        for (int i = 1; i <= 20; ++i) p.letter.line(i) = textLine("New line " + std::to_string(i));
+        break;
+      case Operation::Delete:
+        type({'Y', keyEnter});
+        break;
+    }
+    otherCounters = counters.substr(static_cast<size_t>(other - 1) * 5, 5);
+  }
+
+  void perform() {
+    if (op() == Operation::Delete) {
+      ASSERT_TRUE(deleteSelectedLetter());
+    } else {
+      ASSERT_EQ(saveAndExit(), Next::LetterList);
+    }
+  }
+
+  // The library as the list and loading read it: before and after the operation.
+  void learnStates() {
+    prepare();
+    before = listedLetters();
+    perform();
+    after = listedLetters();
+    ASSERT_NE(before, after);
+  }
+
+  void expectSound(const std::string& when) {
+    auto now = listedLetters();
+    EXPECT_TRUE(now == before || now == after) << when;
+    EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
+    int other = context().kind == standardLibrary ? 2 : 1;
+    EXPECT_EQ(readFile(programDrive() + "misclet.dat").substr(static_cast<size_t>(other - 1) * 5, 5),
+              otherCounters)
+        << when;
+  }
+
+  bool temporariesLeft() const {
+    for (const char* d : {"A/", "B/"})
+      for (std::string_view t : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
+        if (std::filesystem::exists(dir / (d + std::string(t)))) return true;
+    return false;
+  }
+
+  std::map<std::string, std::string> before, after;
+  std::string otherCounters;
+};
+
+TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheLibraryIntact) {
+  learnStates();
+  long failures = 0;
+  for (long n = 1; n < 1000; ++n) {
+    prepare();
+    fileFaults() = FileFaults{};
+    fileFaults().failAt = n;
+    fileFaults().failErrno = ENOSPC;
+    int code = 0;
+    try {
+      perform();
+    } catch (const RaisedError& e) {
+      code = e.code;
+    }
+    fileFaults() = FileFaults{};
+    std::string when = std::string(nameOf(op())) + ", failure at operation " + std::to_string(n);
+    if (code == 0) {
+      EXPECT_EQ(listedLetters(), after) << when;
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(code, errDiskFull) << when;
+    expectSound(when);
+    EXPECT_FALSE(temporariesLeft()) << when;
+  }
+  EXPECT_GT(failures, 8);
+}
+
+TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
+  learnStates();
+  long kills = 0;
+  for (long n = 1; n < 1000; ++n) {
+    prepare();
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fileFaults() = FileFaults{};
+      fileFaults().killAfter = n;
+      try {
+        perform();
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(::testing::Test::HasFailure() ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::string when = std::string(nameOf(op())) + ", killed after operation " + std::to_string(n);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << when;
+      EXPECT_EQ(listedLetters(), after) << when;
+      EXPECT_FALSE(temporariesLeft()) << when;
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << when;
+    ++kills;
+    expectSound(when);
+
+    // The next save on the drive clears what the killed one left and works as ever.
+    Program& p = program();
+    p.newLetter = true;
+    p.letter.clear();
+    p.letterTitle = title50("AFTERWARDS");
+    saveAndExit();
+    EXPECT_FALSE(temporariesLeft()) << when;
+    EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
+    EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
+  }
+  EXPECT_GT(kills, 8);
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Operation, int>>& info) {
+  static const char* const names[] = {"SaveLoaded", "SaveNew", "Delete"};
+  return std::string(names[static_cast<int>(std::get<0>(info.param))]) +
+         (std::get<1>(info.param) == standardLibrary ? "Standard" : "Personal");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SafetyTest,
+    ::testing::Combine(::testing::Values(Operation::SaveLoaded, Operation::SaveNew, Operation::Delete),
+                       ::testing::Values(int{standardLibrary}, int{personalLibrary})),
+    caseName);
+
+// The whole program: F8 in the editor on a full disk shows the error box, and the letter's
+// files are as they were.
+class SaveFailureTest : public LibraryTest {};
+
+TEST_F(SaveFailureTest, FullDiskDuringF8ShowsTheErrorBox) {
+  writeNumberedLibrary(2);
+  auto before = snapshot();
+  // The same keys up to F8 take the same file operations; count them once.
+  type({'1', keyEnter, keyEnter});
+  try {
+    runProgram();
+  } catch (const ScriptEnded&) {
+  }
+  long untilF8 = fileFaults().operations;
+  ASSERT_GT(untilF8, 0);
+
+  resetProgram();
+  resetConsole();
+  resetTraps();
+  device() = Device{};
+  fileFaults() = FileFaults{};
+  fileFaults().failAt = untilF8 + 2;  // writing the new letter file
+  fileFaults().failErrno = ENOSPC;
+  type({'1', keyEnter, keyEnter, 'X', keyF8});
+  try {
+    runProgram();
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(row(19, 15, 52), " There is no more room on your floppy disk. Exit    ");
+  fileFaults() = FileFaults{};
+  auto now = snapshot();
+  now.erase("A/srch.dat");
+  before.erase("A/srch.dat");
+  EXPECT_EQ(now, before);
+}
+
+// A real full disk: the standard library on a small memory file system filled to the last
+// block (needs the right to mount; skipped without it).
+class FullDiskTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    std::filesystem::rename(dir / "A", dir / "A-files");
+    std::filesystem::create_directory(dir / "A");
+    if (::mount("tmpfs", (dir / "A").c_str(), "tmpfs", 0, "size=256k") != 0) {
+      GTEST_SKIP() << "cannot mount a memory file system here";
+    }
+    mounted = true;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "A-files"))
+      std::filesystem::copy(e.path(), dir / "A" / e.path().filename());
+  }
+  void TearDown() override {
+    if (mounted) ::umount2((dir / "A").c_str(), MNT_DETACH);
+    LibraryTest::TearDown();
+  }
+  void fillDisk() {
+    std::ofstream filler(dir / "A/filler", std::ios::binary);
+    std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  bool mounted = false;
+};
+
+TEST_F(FullDiskTest, SaveOnAFullDiskRaisesDiskFullAndKeepsTheLetter) {
+  writeNumberedLibrary(2);
+  program().list.selectedRow = 7;
+  openSelectedLetter();
+  for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("A longer letter than before");
+  fillDisk();
+  auto before = snapshot();
+  int code = 0;
+  try {
+    saveAndExit();
+  } catch (const RaisedError& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, errDiskFull);
+  EXPECT_EQ(snapshot(), before);  // the half-written temporary is gone again
+  EXPECT_TRUE(checkLibrary(context()).empty());
+
+  std::filesystem::remove(dir / "A/filler");
+  EXPECT_EQ(saveAndExit(), Next::LetterList);
+  EXPECT_EQ(readFile("A/STND2.LET").size(), 150u * 73);
+}
+
+// The whole program over scripted keys: what leaving the editor with and without saving does
+// to the files.
+class WholeProgramTest : public LibraryTest {
+ protected:
+  void run() {
+    try {
+      runProgram();
+    } catch (const ScriptEnded&) {
+    }
+  }
+  std::map<std::string, std::string> files() {
+    auto f = snapshot();
+    f.erase("A/srch.dat");
+    return f;
+  }
+};
+
+TEST_F(WholeProgramTest, EscEscChangesNoFile) {
+  writeLibrary({{"FIRST", {textLine("one")}}, {"SECOND", {textLine("two", 13), textLine("more")}}});
+  useLibrary(personalLibrary);
+  writeFile("B/PERSONAL.LET", "");
+  auto before = files();
+  // Open the second standard letter, type over it, leave with Esc Esc and Esc to the menu;
+  // then a new letter from the menu, left the same way.
+  type({'1', keyEnter, keyDown, keyEnter, 'X', 'Y', keyEsc, keyEsc, keyEsc});
+  type({'3', keyEnter});
+  typeText("never saved");
+  type({keyEnter, 'Z', keyEsc, keyEsc});
+  run();
+  EXPECT_EQ(row(1, 57, 22), "PERSONAL FORMS/LETTERS");
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(WholeProgramTest, OpenMoveAndSave) {
+  writeLibrary({{"FIRST", {textLine("one")}}, {"SECOND", {textLine("two", 13), textLine("more")}}});
+  type({'1', keyEnter, keyDown, keyEnter, keyDown, keyRight, keyF8});
+  run();
+  EXPECT_EQ(row(7, 16, 6), "SECOND");  // the list again
+  EXPECT_EQ(readFile("A/STND2.LET"), letterBytes({textLine("two", 13), textLine("more")}));
+  EXPECT_EQ(listedLetters().size(), 2u);
+  EXPECT_TRUE(checkLibrary(context()).empty());
+}
+
+TEST_F(WholeProgramTest, NewLetterFromTheMainMenuIsSavedInThePersonalLibrary) {
+  type({'3', keyEnter});
+  typeText("memo");
+  type({keyEnter, keyF8});
+  run();
+  useLibrary(personalLibrary);
+  EXPECT_EQ(row(6, 16, 4), "MEMO");
+  EXPECT_EQ(row(1, 57, 22), "PERSONAL FORMS/LETTERS");
+  EXPECT_EQ(readFile("B/PERS1.LET"), std::string(73, ' '));
+  EXPECT_EQ(readFile("A/misclet.dat"), std::string(5, '\0') + countersBytes(1, 1));
+  EXPECT_EQ(listedLetters().size(), 1u);
+}
+
+}  // namespace
