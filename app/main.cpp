@@ -1,5 +1,10 @@
 // letters: the forms-and-letters module of the office package. Started by the main program
 // in the package directory; hands control back to it by chaining.
+//
+// Exit statuses: 0 when the shared return level is 0 or less at start-up; 2 without init.dat
+// (not a package directory); 3 after the report of an error code the error box does not
+// know; 4 when a failure arises while the error box's retry or way out is already running.
+// Every other way out replaces this process with the main program.
 #include "app/flow.h"
 #include "platform/chain.h"
 #include "platform/keyboard.h"

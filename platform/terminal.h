@@ -13,4 +13,10 @@ void terminalBeep();
 void terminalSleep(double seconds);
 void restoreTerminal();          // safe to call twice, and when the terminal was never started
 void resumeTerminal();           // take the screen back after restoreTerminal() (a failed exec)
+// SIGWINCH redraws; SIGTERM, SIGHUP and SIGINT end the program through ProgramExit{128 + signal}
+// at the next wait; a crash signal gives the terminal back before the program dies.
 void installSignalHandlers();
+
+// Called, when set, just before a SIGTERM, SIGHUP or SIGINT (or a lost terminal) ends the
+// program, with the terminal still up: the place to keep the user's work first.
+extern void (*beforeSignalExit)(int sig);

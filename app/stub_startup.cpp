@@ -1,2 +1,0 @@
-#include "app/flow.h"
-int runProgram() { return 0; }

@@ -1,0 +1,156 @@
+#include "errors/error_handler.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "app/frame.h"
+#include "app/startup.h"
+#include "app/return_to_main.h"
+#include "platform/chain.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+namespace {
+constexpr int boxWidth = 52;
+constexpr int boxTop = 18;
+constexpr int boxLeft = 14;
+constexpr int boxFg = 15;
+constexpr int boxBg = 1;
+constexpr std::string_view boxAnswer = "Press ENTER to retry or Esc to return to MAIN MENU";
+
+using ErrorText = std::array<std::string_view, 3>;
+constexpr std::string_view blankText = "                                                    ";
+
+constexpr std::array<ErrorText, 4> errorTexts{{
+    {" Your printer is off or not ready to print. Correct ",
+     " the error and try again.                           ",
+     blankText},
+    {" There is no more room on your floppy disk. Exit    ",
+     " your Tarvelmoric program and try this function     ",
+     " again with a new, blank disk.                      "},
+    {" There is an error reading your floppy disk. Check  ",
+     " your disk and try this function again.             ",
+     blankText},
+    {" The program cannot find a file on your disk. Be    ",
+     " sure the correct disk is in the drive and try this ",
+     " function again.                                    "},
+}};
+
+constexpr bool textsFitTheBox() {
+  for (const ErrorText& text : errorTexts) {
+    for (std::string_view line : text) {
+      if (line.size() != boxWidth) return false;
+    }
+  }
+  return true;
+}
+static_assert(textsFitTheBox(), "every line of an error text fills the box's inside");
+
+// A number as the report writes it: a leading blank (or the minus sign) and a trailing blank.
+std::string reportNumber(int n) {
+  return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long>(n) : n) + " ";
+}
+
+void drawErrorBox(int kind) {
+  setColours(boxFg, boxBg);
+  hideCursor();
+  printAt(boxTop, boxLeft, boxLine(boxTopLeft, boxWidth, boxTopRight));
+  for (int r = boxTop + 1; r <= boxTop + 3; ++r) {
+    printAt(r, boxLeft, std::string(1, boxVertical));
+    printAt(r, boxLeft + boxWidth + 1, std::string(1, boxVertical));
+  }
+  printAt(boxTop + 4, boxLeft, boxLine(boxBottomLeft, boxWidth, boxBottomRight));
+  printAt(boxTop + 4, boxLeft + 2, boxAnswer);
+  const ErrorText& text = errorTexts[static_cast<size_t>(kind - 1)];
+  for (int line = 0; line < 3; ++line) printAt(boxTop + 1 + line, boxLeft + 1, text[static_cast<size_t>(line)]);
+}
+
+// Enter or Esc; every other key is ignored. No trap acts meanwhile (not even F2 when the
+// failure broke into the help window), so the user always gets one of the two answers.
+Key answerFromBox() {
+  for (int f = 1; f <= 10; ++f) setTrap(f, TrapState::Off);
+  for (;;) {
+    Key k = waitKey();
+    if (k == keyEnter || k == keyEsc) return k;
+  }
+}
+
+// An unlisted code ends the program with its report, on the screen where the cursor stands
+// and, since the screen goes when the terminal is given back, on standard error too.
+[[noreturn]] void endWithReport(int code, int place) {
+  std::string report = errorReport(code, place);
+  printLine();
+  printLine(report);
+  if (device().terminal) terminalPresent();
+  restoreTerminal();
+  std::fprintf(stderr, "\n%s\n", report.c_str());
+  throw ProgramExit{exitUnlistedError};
+}
+
+// A failure while the handler was already dealing with one is not handed to it again: the
+// program ends and says why, so that the user can always leave.
+[[noreturn]] void endAfterSecondFailure(const RaisedError& e) {
+  restoreTerminal();
+  std::fprintf(stderr, "letters: the way out failed too, ending: %s\n",
+               errorReport(e.code, e.place).c_str());
+  throw ProgramExit{exitHandlerFailed};
+}
+}  // namespace
+
+int errorKind(int code) {
+  switch (code) {
+    case errDeviceTimeout:
+    case errDeviceFault:
+    case errOutOfPaper:
+    case errDeviceIO:
+    case errDeviceUnavailable:
+      return 1;
+    case errDiskFull:
+      return 2;
+    case errWriteProtected:
+    case errDiskNotReady:
+    case errMediaError:
+      return 3;
+    case errFileNotFound:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+std::string errorReport(int code, int place) {
+  return "Error =" + reportNumber(code) + "   Error line =" + reportNumber(place);
+}
+
+void handleError(int code, int place) {
+  // The way out after Esc may fail once more and show a second box (the two saved screens
+  // then held are all the stack keeps); a second failure of it ends the program.
+  int wayOutFailures = 0;
+  for (;;) {
+    int kind = errorKind(code);
+    if (kind == 0) endWithReport(code, place);
+    saveScreen();
+    beep();
+    beep();
+    drawErrorBox(kind);
+    if (answerFromBox() == keyEnter) {
+      restoreScreen();
+      try {
+        writeSharedState();
+      } catch (const RaisedError& e) {
+        endAfterSecondFailure(e);
+      }
+      restart();
+    }
+    try {
+      returnToMainMenu();
+    } catch (const RaisedError& e) {
+      if (++wayOutFailures == 2) endAfterSecondFailure(e);
+      code = e.code;
+      place = e.place;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+#include "platform/chain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/record_file.h"
+#include "platform/terminal.h"
+
+namespace {
+// The program file for a package program name: "A:mainhub" is A/mainhub, "mainhub" is
+// ./mainhub. Raises 53 when it is missing or cannot be run.
+std::string programFile(std::string_view programName, std::source_location w) {
+  std::string host;
+  try {
+    host = hostPathOf(programName, w);
+  } catch (const RaisedError&) {
+    raiseError(errFileNotFound, w);
+  }
+  struct stat st{};
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0)
+    raiseError(errFileNotFound, w);
+  return host;
+}
+
+[[noreturn]] void execProgram(const std::string& path, std::source_location w) {
+  restoreTerminal();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  ::execv(path.c_str(), argv);
+  resumeTerminal();
+  raiseError(errFileNotFound, w);
+}
+}  // namespace
+
+void chain(std::string_view programName, std::source_location w) {
+  std::string path = programFile(programName, w);
+  if (!device().terminal) throw ChainedAway{path};
+  execProgram(path, w);
+}
+
+void restart() { throw RestartRequested{}; }

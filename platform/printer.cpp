@@ -1,0 +1,116 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/record_file.h"
+
+namespace {
+int printerFd = -1;
+
+using Clock = std::chrono::steady_clock;
+constexpr auto openPatience = std::chrono::seconds(3);   // a spooler that is not reading yet
+constexpr auto writePatience = std::chrono::seconds(5);  // a printer that stopped taking output
+constexpr int waitSliceMs = 50;
+
+void sleepSlice() {
+  timespec t{0, waitSliceMs * 1000000L};
+  ::nanosleep(&t, nullptr);
+}
+
+void closePrinter() {
+  if (printerFd >= 0) ::close(printerFd);
+  printerFd = -1;
+}
+
+[[noreturn]] void fail(int code, std::source_location w) {
+  closePrinter();
+  raiseError(code, w);
+}
+
+// One write with SIGPIPE held back: a spooler that closes its end of the FIFO gives EPIPE
+// here instead of ending the program.
+ssize_t writeQuietly(const char* bytes, size_t count) {
+  sigset_t pipeSignal, old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  ssize_t n = ::write(printerFd, bytes, count);
+  int err = errno;
+  if (n < 0 && err == EPIPE && !sigismember(&old, SIGPIPE)) {
+    timespec none{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+// Sends all bytes. While the printer does not take them, waits for it in short slices so
+// that the stop key (a trap) still acts, and gives up when nothing moved for a while.
+void send(std::string_view bytes, std::source_location w) {
+  if (printerFd < 0) printerOpen(w);
+  size_t done = 0;
+  auto lastProgress = Clock::now();
+  while (done < bytes.size()) {
+    ssize_t n = writeQuietly(bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      lastProgress = Clock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) fail(printerErrorCode(errno), w);
+    if (Clock::now() - lastProgress >= writePatience) fail(errDeviceTimeout, w);
+    pollfd p{printerFd, POLLOUT, 0};
+    ::poll(&p, 1, waitSliceMs);
+    checkTraps();
+  }
+}
+}  // namespace
+
+void printerOpen(std::source_location w) {
+  closePrinter();
+  std::string host;
+  try {
+    host = hostPathOf("LPT1", w);
+  } catch (const RaisedError&) {
+    raiseError(errDeviceUnavailable, w);
+  }
+  auto start = Clock::now();
+  for (;;) {
+    int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      printerFd = fd;
+      break;
+    }
+    // ENXIO: a FIFO whose spooler is not reading yet; give it a moment.
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || Clock::now() - start >= openPatience) raiseError(errDeviceUnavailable, w);
+    sleepSlice();
+    checkTraps();
+  }
+  struct stat st{};
+  if (::fstat(printerFd, &st) != 0 || S_ISDIR(st.st_mode)) fail(errDeviceUnavailable, w);
+}
+
+void printerLine(std::string_view text, std::source_location w) {
+  std::string line(text);
+  line += "\r\n";
+  send(line, w);
+}
+
+void printerText(std::string_view text, std::source_location w) { send(text, w); }
+
+void printerClose() { closePrinter(); }

@@ -1,0 +1,295 @@
+#include "platform/record_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <optional>
+
+#include "platform/errors.h"
+
+namespace {
+FileFaults theFaults;
+
+// Counts one file operation for the test seam; returns the errno it is to fail with, or 0.
+int countOperation() {
+  ++theFaults.operations;
+  if (theFaults.operations == theFaults.failAt) return theFaults.failErrno;
+  return 0;
+}
+
+// Called when a counted operation has been done: a crash test may end the process here.
+void operationDone() {
+  if (theFaults.killAfter >= 0 && theFaults.operations == theFaults.killAfter) std::raise(SIGKILL);
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A program path split into its drive directory and its file name.
+struct HostName {
+  std::string directory;  // "A", "a" or "." (the package directory)
+  std::string name;       // the file name as the program spells it
+};
+
+// Resolves the drive of a program path. On failure sets code (71 for a drive that is not
+// ready or not a letter, 53 for a name that is not a plain file name) and returns nothing.
+std::optional<HostName> splitPath(std::string_view path, int& code) {
+  HostName h{".", std::string(path)};
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = path[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') {
+      code = errDiskNotReady;
+      return std::nullopt;
+    }
+    std::string upper(1, letter), lower(1, asciiLower(letter));
+    if (isDirectory(upper)) {
+      h.directory = upper;
+    } else if (isDirectory(lower)) {
+      h.directory = lower;
+    } else {
+      code = errDiskNotReady;
+      return std::nullopt;
+    }
+    h.name = std::string(path.substr(2));
+  }
+  // No path may leave the drive's directory, nor name the directory itself.
+  if (h.name.empty() || h.name == "." || h.name == ".." ||
+      h.name.find('/') != std::string::npos || h.name.find('\0') != std::string::npos) {
+    code = errFileNotFound;
+    return std::nullopt;
+  }
+  return h;
+}
+
+// The Linux path of a file inside its drive: an existing name in any case, else the name
+// exactly as given.
+std::string findInDrive(const HostName& h) {
+  std::string exact = h.directory + "/" + h.name;
+  struct stat st{};
+  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  std::string found;
+  if (DIR* d = ::opendir(h.directory.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (sameIgnoringCase(e->d_name, h.name)) {
+        found = h.directory + "/" + e->d_name;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found.empty() ? exact : found;
+}
+
+std::optional<std::string> resolve(std::string_view path, int& code) {
+  std::optional<HostName> h = splitPath(path, code);
+  if (!h) return std::nullopt;
+  return findInDrive(*h);
+}
+
+[[noreturn]] void raiseErrno(int err, Where w) { raiseError(diskErrorCode(err), w); }
+
+// Raises the injected failure of this operation, if the test seam asks for one.
+void faultPoint(Where w) {
+  if (int err = countOperation()) raiseErrno(err, w);
+}
+
+// Byte offset of record n, or raises for a record number no file can hold.
+off_t recordOffset(const RecordFile& file, long n, Where w) {
+  constexpr int errBadRecordNumber = 63;
+  if (file.recordLength <= 0 || n < 1 || n > std::numeric_limits<off_t>::max() / file.recordLength)
+    raiseError(errBadRecordNumber, w);
+  return static_cast<off_t>(n - 1) * file.recordLength;
+}
+
+RecordFile openWith(std::string_view path, int recordLength, int flags, Where w) {
+  std::string host = hostPathOf(path, w);
+  faultPoint(w);
+  int fd = ::open(host.c_str(), flags, 0644);
+  int err = errno;
+  if (fd < 0 && (flags & O_EXCL) == 0 && (err == EACCES || err == EROFS || err == EPERM)) {
+    // A write-protected file can still be read; writing it raises 70 when it is tried.
+    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) raiseErrno(err, w);
+  operationDone();
+  return RecordFile{fd, recordLength, host};
+}
+}  // namespace
+
+FileFaults& fileFaults() { return theFaults; }
+
+std::string hostPathOf(std::string_view path, Where w) {
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  if (!host) raiseError(code, w);
+  return *host;
+}
+
+RecordFile openRecordFile(std::string_view path, int recordLength, Where w) {
+  return openWith(path, recordLength, O_RDWR | O_CREAT | O_CLOEXEC, w);
+}
+
+RecordFile createNewRecordFile(std::string_view path, int recordLength, Where w) {
+  return openWith(path, recordLength, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, w);
+}
+
+std::string getRecord(RecordFile& file, long n, Where w) {
+  off_t offset = recordOffset(file, n, w);
+  faultPoint(w);
+  std::string bytes(static_cast<size_t>(file.recordLength), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::pread(file.fd, bytes.data() + done, bytes.size() - done,
+                          offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno, w);
+    }
+    if (got == 0) break;  // past the end: the rest stays zero bytes
+    done += static_cast<size_t>(got);
+  }
+  operationDone();
+  return bytes;
+}
+
+void putRecord(RecordFile& file, long n, std::string_view bytes, Where w) {
+  off_t offset = recordOffset(file, n, w);
+  faultPoint(w);
+  std::string record(bytes.substr(0, static_cast<size_t>(file.recordLength)));
+  record.resize(static_cast<size_t>(file.recordLength), '\0');
+  size_t done = 0;
+  while (done < record.size()) {
+    ssize_t put = ::pwrite(file.fd, record.data() + done, record.size() - done,
+                           offset + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      // EBADF: the file could only be opened for reading.
+      raiseError(errno == EBADF ? errWriteProtected : diskErrorCode(errno), w);
+    }
+    done += static_cast<size_t>(put);
+  }
+  operationDone();
+}
+
+long fileLength(RecordFile& file, Where w) {
+  faultPoint(w);
+  struct stat st{};
+  if (::fstat(file.fd, &st) != 0) raiseErrno(errno, w);
+  operationDone();
+  return static_cast<long>(st.st_size);
+}
+
+void closeRecordFile(RecordFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
+void syncRecordFile(RecordFile& file, Where w) {
+  faultPoint(w);
+  if (::fsync(file.fd) != 0 && errno != EINVAL) raiseErrno(errno, w);
+  operationDone();
+}
+
+void syncDrive(std::string_view path, Where w) {
+  int code = 0;
+  std::optional<HostName> h = splitPath(path, code);
+  if (!h) raiseError(code, w);
+  faultPoint(w);
+  int fd = ::open(h->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raiseErrno(errno, w);
+  // Some file systems cannot flush a directory (EINVAL); their renames are as safe as they get.
+  int failed = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  ::close(fd);
+  if (failed) raiseErrno(failed, w);
+  operationDone();
+}
+
+void deleteFile(std::string_view path, Where w) {
+  std::string host = hostPathOf(path, w);
+  faultPoint(w);
+  if (::unlink(host.c_str()) != 0) raiseErrno(errno, w);
+  operationDone();
+}
+
+void renameFile(std::string_view from, std::string_view to, Where w) {
+  std::string source = hostPathOf(from, w);
+  std::string target = hostPathOf(to, w);
+  faultPoint(w);
+  if (::rename(source.c_str(), target.c_str()) != 0) raiseErrno(errno, w);
+  operationDone();
+}
+
+bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
+  out.clear();
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  if (!host) return false;
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[8192];
+  bool ok = true;
+  while (static_cast<long>(out.size()) < maxBytes) {
+    size_t want = std::min(sizeof buffer, static_cast<size_t>(maxBytes - static_cast<long>(out.size())));
+    ssize_t got = ::read(fd, buffer, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool fileExists(std::string_view path) {
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  if (!host) return false;
+  struct stat st{};
+  return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string textField(std::string_view text, size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+int16_t getInt16(std::string_view record, size_t offset) {
+  if (offset + 2 > record.size()) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(record[offset]) |
+                                                    (static_cast<uint8_t>(record[offset + 1]) << 8)));
+}
+
+void setInt16(std::string& record, size_t offset, int16_t value) {
+  if (offset + 2 > record.size()) record.resize(offset + 2, '\0');
+  auto bits = static_cast<uint16_t>(value);
+  record[offset] = static_cast<char>(bits & 0xFF);
+  record[offset + 1] = static_cast<char>(bits >> 8);
+}

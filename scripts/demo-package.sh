@@ -1,0 +1,55 @@
+#!/bin/sh
+# demo-package.sh DIR - prepare a demo package directory for letters (default: demo).
+# Creates what is missing and never overwrites what is there: init.dat (program drive A, data
+# drive B, disk not fixed, normal 15 on 1, highlight 0 on 3), the drives A/ and B/, A/srch.dat
+# with returnLevel 1, A/diskid "1", empty libraries, and the stand-in main program as A/mainhub
+# and ./mainhub. .letters-binary names the program the stand-in starts (LETTERS_BINARY, or
+# build/letters of this checkout). Then every scripts/demo.d/*.sh adds its own files.
+set -eu
+pkg=${1:-demo}
+scripts=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$scripts")
+
+mkdir -p "$pkg/A" "$pkg/B"
+
+missing() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
+
+# Record 1 of init.dat, 30 bytes: "N" (check the disk), drives A and B, nine colour fields
+# of two characters holding the colour plus one (15 on 1 normal, two unused, 0 on 3
+# highlight, three unused), and nine bytes never read.
+if missing "$pkg/init.dat"; then
+  printf 'NAB%2d%2d%2d%2d%2d%2d%2d%2d%2d%9s' 16 2 1 1 1 4 1 1 1 '' > "$pkg/init.dat"
+fi
+
+# Record 1 of srch.dat, 80 bytes: the main program's text fields (59 blanks), its five
+# integers (zero), keptValue1 0, keptValue2 0, returnLevel 1, menuChoice 1, three zero bytes.
+if missing "$pkg/A/srch.dat"; then
+  {
+    printf '%59s' ''
+    printf '\000\000\000\000\000\000\000\000\000\000'
+    printf '\000\000\000\000\001\000\001\000'
+    printf '\000\000\000'
+  } > "$pkg/A/srch.dat"
+fi
+
+if missing "$pkg/A/diskid"; then printf '1' > "$pkg/A/diskid"; fi
+
+# Empty libraries: no index entries, and counters that read as no letters.
+for f in A/STANDARD.LET B/PERSONAL.LET A/misclet.dat; do
+  if missing "$pkg/$f"; then : > "$pkg/$f"; fi
+done
+
+for hub in A/mainhub mainhub; do
+  if missing "$pkg/$hub"; then
+    cp "$scripts/mainhub" "$pkg/$hub"
+    chmod 755 "$pkg/$hub"
+  fi
+done
+
+# Not package data: where the stand-in finds the letters program, kept up to date.
+printf '%s\n' "${LETTERS_BINARY:-$root/build/letters}" > "$pkg/.letters-binary"
+
+for extra in "$scripts"/demo.d/*.sh; do
+  [ -e "$extra" ] || continue
+  sh "$extra" "$pkg"
+done

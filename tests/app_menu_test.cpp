@@ -1,0 +1,147 @@
+#include "app/main_menu.h"
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "support/fixture.h"
+
+namespace {
+using MenuTest = PackageTest;
+
+constexpr uint8_t plainItem = makeAttr(14, 1);
+constexpr uint8_t chosenItem = makeAttr(1, 14);
+
+// Shows the menu and reads keys until the script runs out; true when the menu finished.
+bool runMenu() {
+  try {
+    showMainMenu();
+    return true;
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+}
+
+void expectItemColours(int chosen) {
+  for (int n = 1; n <= 3; ++n) {
+    for (int c = 20; c < 20 + static_cast<int>(menuItemText(n).size()); ++c) {
+      ASSERT_EQ(cellAt(itemRow(n), c).attr, n == chosen ? chosenItem : plainItem) << n << "," << c;
+    }
+  }
+}
+}  // namespace
+
+TEST_F(MenuTest, PromptAndCursorWaitAtTheEchoColumn) {
+  EXPECT_FALSE(runMenu());
+  EXPECT_EQ(row(12, 15, 47), "Type the number of your choice and press Enter:");
+  EXPECT_EQ(cell(12, 15).attr, attr(7, 1));
+  EXPECT_EQ(console().row, 12);
+  EXPECT_EQ(console().col, 63);
+  EXPECT_TRUE(console().cursorVisible);
+}
+
+TEST_F(MenuTest, EnterBeforeAnyDigitBeepsAndHighlightsNothing) {
+  type({keyEnter, keyEnter});
+  EXPECT_FALSE(runMenu());
+  EXPECT_EQ(beeps(), 2);
+  expectItemColours(0);
+  EXPECT_EQ(row(12, 63, 1), " ");
+}
+
+TEST_F(MenuTest, TypedDigitsMoveTheHighlightAndEnterConfirmsTheLast) {
+  typeText("2");
+  EXPECT_FALSE(runMenu());
+  expectItemColours(2);
+  EXPECT_EQ(row(12, 63, 1), "2");
+  EXPECT_EQ(cell(12, 63).attr, chosenItem);
+
+  type({'2', '3', '3', keyEnter});
+  EXPECT_TRUE(runMenu());
+  expectItemColours(3);
+  EXPECT_EQ(row(12, 63, 1), "3");
+  EXPECT_EQ(program().shared.menuChoice, 3);
+  EXPECT_EQ(program().backedOut, 0);
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(MenuTest, KeysOutsideTheMenuBeep) {
+  type({keyF1, keyF3, keyF5, keyF6, keyF7, keyF8, keyF9, keyF10, keyHome, keyUp, keyPgUp, keyLeft,
+        keyRight, keyEnd, keyDown, keyPgDn, keyIns, keyDel, 'a', '0', '4', '9', keyBackspace, keyTab,
+        '.'});
+  EXPECT_FALSE(runMenu());
+  EXPECT_EQ(beeps(), 25);
+  expectItemColours(0);
+  EXPECT_EQ(program().shared.menuChoice, 1);
+}
+
+TEST_F(MenuTest, EscBacksOutKeepingTheTypedChoice) {
+  type({'2', keyEsc});
+  EXPECT_TRUE(runMenu());
+  EXPECT_EQ(program().backedOut, 1);
+  EXPECT_EQ(program().shared.menuChoice, 2);
+}
+
+TEST_F(MenuTest, HelpKeyActsOnlyWhileChoosing) {
+  int helps = 0;
+  attachTrap(2, [&] {
+    ++helps;
+    locate(1, 1, 0);  // the help window moves and hides the cursor
+  });
+  setTrap(2, TrapState::Off);
+  type({'1', keyF2});
+  EXPECT_FALSE(runMenu());
+  EXPECT_EQ(helps, 1);
+  EXPECT_EQ(beeps(), 0);
+  EXPECT_EQ(trapState(2), TrapState::Off);  // off again once the menu is left, by any way
+
+  type({'1', keyEnter});
+  EXPECT_TRUE(runMenu());
+  EXPECT_EQ(trapState(2), TrapState::Off);
+}
+
+TEST_F(MenuTest, AfterHelpTheMenuIsAsItWas) {
+  typeText("2");
+  EXPECT_FALSE(runMenu());
+  const ScreenCells before = console().cells;
+
+  resetConsole();
+  program().helpPage = 2;
+  program().helpPageCount = 1;
+  program().helpFilePath = "A:MGMT_TUT.HLP";  // no such file: an empty window
+  attachTrap(2, helpOverMainMenu);
+  type({'2', keyF2, keyPgDn, keyEsc});
+  EXPECT_FALSE(runMenu());
+  EXPECT_TRUE(console().cells == before);
+  EXPECT_EQ(console().row, 12);
+  EXPECT_EQ(console().col, 63);
+  EXPECT_TRUE(console().cursorVisible);
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(MenuTest, ChoiceFillsTheLibraryContext) {
+  program().config.programDrive = 'C';
+  program().config.dataDrive = 'D';
+  struct Row {
+    int choice;
+    const char* libraryTitle;
+    const char* index;
+    const char* stem;
+    const char* drive;
+    int kind;
+    Next next;
+  };
+  for (const Row& r : {Row{1, "STANDARD FORMS/LETTERS", "STANDARD.LET", "STND", "C:", 1, Next::LetterList},
+                       Row{2, "PERSONAL FORMS/LETTERS", "PERSONAL.LET", "PERS", "D:", 2, Next::LetterList},
+                       Row{3, "CREATE A NEW FORM/LETTER", "PERSONAL.LET", "PERS", "D:", 2, Next::TitleEntry},
+                       Row{0, "CREATE A NEW FORM/LETTER", "PERSONAL.LET", "PERS", "D:", 2, Next::TitleEntry}}) {
+    program().library = LibraryContext{};
+    program().shared.menuChoice = static_cast<int16_t>(r.choice);
+    EXPECT_EQ(dispatchMenuChoice(), r.next) << r.choice;
+    const LibraryContext& lib = program().library;
+    EXPECT_EQ(lib.screenTitle, "MANAGEMENT");
+    EXPECT_EQ(lib.libraryTitle, r.libraryTitle);
+    EXPECT_EQ(lib.indexFileName, r.index);
+    EXPECT_EQ(lib.letterStem, r.stem);
+    EXPECT_EQ(lib.libraryDrive, r.drive);
+    EXPECT_EQ(lib.kind, r.kind);
+  }
+}

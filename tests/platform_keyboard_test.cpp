@@ -1,0 +1,71 @@
+// Function-key traps: which presses reach the screen and which run their handler.
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "support/fixture.h"
+
+namespace {
+class TrapTest : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    attachTrap(4, [this] { ++runs; });
+  }
+  // Every key readKey() hands the screen until the script is used up.
+  std::vector<Key> keysSeen() {
+    std::vector<Key> seen;
+    while (keyWaiting())
+      if (Key k = readKey(); k != noKey) seen.push_back(k);
+    return seen;
+  }
+  int runs = 0;
+};
+}  // namespace
+
+TEST_F(TrapTest, AKeyWhoseTrapIsOnRunsTheHandlerAndNeverReachesTheScreen) {
+  setTrap(4, TrapState::On);
+  type({'a', keyF4, 'b'});
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{'a', 'b'}));
+  EXPECT_EQ(runs, 1);
+
+  setTrap(4, TrapState::Off);  // off: an ordinary extended key
+  type({keyF4});
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{keyF4}));
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(TrapTest, APressWhileSuspendedActsWhenTheTrapIsTurnedOn) {
+  setTrap(4, TrapState::Suspended);
+  type({keyF4, 'x'});
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{'x'}));
+  EXPECT_EQ(runs, 0);
+  setTrap(4, TrapState::On);
+  EXPECT_EQ(runs, 1);
+  setTrap(4, TrapState::Off);
+  setTrap(4, TrapState::On);  // delivered once only
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(TrapTest, LongWorkMeetsTrappedKeysAtItsStepBoundaries) {
+  setTrap(4, TrapState::On);
+  type({'z', keyF4});
+  checkTraps();  // 'z' is typed: it waits for the screen
+  EXPECT_EQ(runs, 0);
+  checkTraps();  // F4 is typed: its handler runs now
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{'z'}));
+}
+
+TEST_F(TrapTest, AHandlerThatLeavesByThrowingLeavesTheTrapUsable) {
+  struct Left {};
+  attachTrap(10, [this] {
+    ++runs;
+    throw Left{};
+  });
+  setTrap(10, TrapState::On);
+  type({keyF10});
+  EXPECT_THROW(readKey(), Left);
+  type({keyF10});
+  EXPECT_THROW(readKey(), Left);
+  EXPECT_EQ(runs, 2);
+}

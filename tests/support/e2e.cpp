@@ -1,0 +1,277 @@
+#include "support/e2e.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/colours.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int rows = 25;
+constexpr int columns = 80;
+
+std::string binary() {
+  const char* b = std::getenv("LETTERS_BINARY");
+  return b ? b : "";
+}
+
+bool tmuxInstalled() {
+  static const bool found = [] {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');)
+      if (!d.empty() && ::access((d + "/tmux").c_str(), X_OK) == 0) return true;
+    return false;
+  }();
+  return found;
+}
+
+// Quoted for the shell that runs the pane's command.
+std::string shellQuoted(std::string_view s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Splits UTF-8 text into its characters.
+std::vector<std::string> characters(std::string_view s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    out.emplace_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// The SGR parameters of one escape sequence applied to the current colours.
+void applySgr(const std::string& params, int& fg, int& bg) {
+  std::vector<int> p;
+  std::stringstream ss(params);
+  for (std::string item; std::getline(ss, item, ';');) p.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+  if (p.empty()) p.push_back(0);
+  for (size_t i = 0; i < p.size(); ++i) {
+    int v = p[i];
+    if (v == 0) fg = bg = -1;
+    else if (v >= 30 && v <= 37) fg = v - 30;
+    else if (v >= 90 && v <= 97) fg = v - 90 + 8;
+    else if (v == 39) fg = -1;
+    else if (v >= 40 && v <= 47) bg = v - 40;
+    else if (v >= 100 && v <= 107) bg = v - 100 + 8;
+    else if (v == 49) bg = -1;
+    else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      int c = p[i + 2] < 16 ? p[i + 2] : -1;
+      (v == 38 ? fg : bg) = c;
+      i += 2;
+    } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      (v == 38 ? fg : bg) = -1;
+      i += 4;
+    }
+  }
+}
+
+int toPc(int terminalColour) { return terminalColour < 0 ? -1 : terminalColourOf(terminalColour); }
+}  // namespace
+
+bool e2eAvailable() { return tmuxInstalled() && !binary().empty() && ::access(binary().c_str(), X_OK) == 0; }
+
+std::optional<std::string> tmuxCommand(const std::string& socket, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"tmux", "-f", "/dev/null", "-L", socket};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Not nested in a tmux the tests themselves may run in.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 5) != "TMUX=") env.push_back(*e);
+  env.push_back(nullptr);
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, "tmux", &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+E2eRun::E2eRun(const fs::path& packageDir, const std::vector<std::string>& extraEnvironment) {
+  static std::atomic<int> counter{0};
+  socket = "letters-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::string tmpl = (fs::temp_directory_path() / "letters-e2e-XXXXXX").string();
+  if (char* made = ::mkdtemp(tmpl.data())) workDir = made;
+
+  std::string env = "env -u LINES -u COLUMNS TERM=xterm-256color LC_ALL=C.UTF-8";
+  for (const std::string& e : extraEnvironment) env += " " + shellQuoted(e);
+  auto file = [&](const char* name) { return shellQuoted((workDir / name).string()); };
+  // The inner shell becomes the program, so its process id is the program's. After the
+  // program ends, the pane records the exit status and the terminal settings and stays.
+  std::string command = "sh -c " + shellQuoted("echo $$ > " + file("pid") + "; exec " + env + " " +
+                                               shellQuoted(binary())) +
+                        "; rc=$?; stty -a > " + file("stty") + " 2>&1; echo $rc > " + file("status.tmp") +
+                        "; mv " + file("status.tmp") + " " + file("status") + "; exec sleep 3600";
+  tmuxCommand(socket, {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-c",
+                       packageDir.string(), command});
+}
+
+E2eRun::~E2eRun() { kill(); }
+
+void E2eRun::kill() {
+  if (socket.empty()) return;
+  tmuxCommand(socket, {"kill-server"});
+  socket.clear();
+  std::error_code ec;
+  if (!workDir.empty()) fs::remove_all(workDir, ec);
+}
+
+void E2eRun::keys(std::initializer_list<std::string_view> names) {
+  std::vector<std::string> args = {"send-keys", "-t", "0"};
+  for (std::string_view n : names) {
+    std::string name(n);
+    if (name == "Backspace") name = "BSpace";
+    else if (name == "Ins" || name == "Insert") name = "IC";
+    else if (name == "Del" || name == "Delete") name = "DC";
+    else if (name == "Esc") name = "Escape";
+    args.push_back(name);
+  }
+  tmuxCommand(socket, args);
+}
+
+void E2eRun::text(std::string_view typed) {
+  if (typed.empty()) return;
+  tmuxCommand(socket, {"send-keys", "-t", "0", "-l", std::string(typed)});
+}
+
+std::vector<std::string> E2eRun::screen() {
+  std::vector<std::string> lines;
+  std::optional<std::string> out = tmuxCommand(socket, {"capture-pane", "-p", "-N", "-t", "0"});
+  std::stringstream ss(out.value_or(""));
+  for (std::string line; lines.size() < rows && std::getline(ss, line);) {
+    size_t count = characters(line).size();
+    if (count < columns) line.append(columns - count, ' ');
+    lines.push_back(line);
+  }
+  while (lines.size() < rows) lines.emplace_back(columns, ' ');
+  return lines;
+}
+
+std::string E2eRun::row(int r) {
+  std::vector<std::string> s = screen();
+  return r >= 1 && r <= rows ? s[static_cast<size_t>(r - 1)] : std::string();
+}
+
+std::vector<std::vector<E2eCell>> E2eRun::cells() {
+  std::vector<std::vector<E2eCell>> grid(rows, std::vector<E2eCell>(columns, E2eCell{" ", -1, -1}));
+  std::optional<std::string> out = tmuxCommand(socket, {"capture-pane", "-p", "-e", "-N", "-t", "0"});
+  std::stringstream ss(out.value_or(""));
+  int fg = -1, bg = -1;  // the colours carry on from one line to the next
+  int r = 0;
+  for (std::string line; r < rows && std::getline(ss, line); ++r) {
+    int c = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), fg, bg);
+        i = end + 1;
+        continue;
+      }
+      std::vector<std::string> one = characters(std::string_view(line).substr(i, 4));
+      std::string ch = one.empty() ? std::string(1, line[i]) : one.front();
+      if (c < columns) grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = E2eCell{ch, toPc(fg), toPc(bg)};
+      ++c;
+      i += ch.size();
+    }
+    // Cells past the line's end carry the colours in force there.
+    for (; c < columns; ++c) grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = E2eCell{" ", toPc(fg), toPc(bg)};
+  }
+  return grid;
+}
+
+bool E2eRun::waitForText(std::string_view wanted, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    for (const std::string& line : screen())
+      if (line.find(wanted) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    sleepMs(20);
+  }
+}
+
+bool E2eRun::waitForTextGone(std::string_view unwanted, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    bool present = false;
+    for (const std::string& line : screen()) present = present || line.find(unwanted) != std::string::npos;
+    if (!present) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    sleepMs(20);
+  }
+}
+
+std::optional<int> E2eRun::waitForExit(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::string status = readText(workDir / "status");
+    if (!status.empty()) return std::atoi(status.c_str());
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    sleepMs(20);
+  }
+}
+
+std::string E2eRun::terminalSettings() { return readText(workDir / "stty"); }
+
+int E2eRun::pid() { return std::atoi(readText(workDir / "pid").c_str()); }
+
+void E2eRun::signal(int sig) {
+  if (int p = pid(); p > 0) ::kill(p, sig);
+}
