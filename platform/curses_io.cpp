@@ -69,6 +69,7 @@ void cursesEnd() {
 void cursesResume() {
   if (!theScreen) return;
   reset_prog_mode();
+  cursorVisibility = -1;  // the terminal's cursor is as endwin() left it
   clearok(curscr, TRUE);
   doupdate();
 }

@@ -25,6 +25,13 @@ bool shownValid = false;   // false: the next frame repaints every cell
 bool tooSmall = false;     // the notice is up instead of the screen
 std::deque<Key> keys;      // decoded keys not yet handed out
 
+// Where the hardware cursor stands on the terminal and how it shows.
+struct ShownCursor {
+  int row = -1, col = -1, visibility = -1;
+  bool operator==(const ShownCursor&) const = default;
+};
+ShownCursor shownCursor;
+
 // Signals only set these; the waits act on them. The pipe wakes a wait that is blocked.
 volatile sig_atomic_t resizeSignalled = 0;
 volatile sig_atomic_t endSignal = 0;
@@ -93,15 +100,20 @@ void sendFrame(bool repaintAll) {
   }
   tooSmall = false;
   const Console& c = console();
+  bool changed = !shownValid;
   for (int i = 0; i < screenRows * screenColumns; ++i) {
     size_t at = static_cast<size_t>(i);
     if (shownValid && c.cells[at] == shown[at]) continue;
     cursesPutCell(i / screenColumns, i % screenColumns, c.cells[at]);
     shown[at] = c.cells[at];
+    changed = true;
   }
   int col = c.col > screenColumns ? screenColumns : c.col;
-  cursesCursor(c.row - 1, col - 1, cursorVisibility(c));
+  ShownCursor cursor{c.row - 1, col - 1, cursorVisibility(c)};
+  if (!changed && cursor == shownCursor) return;  // nothing to send
+  cursesCursor(cursor.row, cursor.col, cursor.visibility);
   cursesFlush(!shownValid);
+  shownCursor = cursor;
   shownValid = true;
 }
 

@@ -46,7 +46,9 @@ if count > 0 or letters_there or (index_path and os.path.getsize(index_path) > 0
 PARAGRAPH = b"\r"     # mark column: the line ends a paragraph
 TOP_OF_PAGE = b"-"    # mark column: a rule line that starts a new page
 
-def line(text=b"", mark=b" "):
+def line(text=b"", mark=b"\r"):
+    """One line; outside a refilled paragraph every line ends a paragraph of its own, so
+    reformatting keeps headings, addresses, table rows and the blank lines between paragraphs."""
     if isinstance(text, str):
         text = text.encode("ascii")
     assert len(text) <= 72, text
@@ -57,7 +59,7 @@ def paragraph(text):
     words, lines, current = text.split(), [], ""
     for w in words:
         if current and len(current) + 1 + len(w) > 72:
-            lines.append(line(current))
+            lines.append(line(current, b" "))
             current = w
         else:
             current = (current + " " + w) if current else w

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -102,7 +101,7 @@ int toPc(int terminalColour) { return terminalColour < 0 ? -1 : terminalColourOf
 bool e2eAvailable() { return tmuxInstalled() && !binary().empty() && ::access(binary().c_str(), X_OK) == 0; }
 
 std::optional<std::string> tmuxCommand(const std::string& socket, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"tmux", "-f", "/dev/null", "-L", socket};
+  std::vector<std::string> all = {"tmux", "-f", "/dev/null", "-S", socket};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -145,10 +144,10 @@ std::optional<std::string> tmuxCommand(const std::string& socket, const std::vec
 }
 
 E2eRun::E2eRun(const fs::path& packageDir, const std::vector<std::string>& extraEnvironment) {
-  static std::atomic<int> counter{0};
-  socket = "letters-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  // The server's socket lives with the run's files, so that nothing is left behind.
   std::string tmpl = (fs::temp_directory_path() / "letters-e2e-XXXXXX").string();
   if (char* made = ::mkdtemp(tmpl.data())) workDir = made;
+  socket = (workDir / "tmux").string();
 
   std::string env = "env -u LINES -u COLUMNS TERM=xterm-256color LC_ALL=C.UTF-8";
   for (const std::string& e : extraEnvironment) env += " " + shellQuoted(e);

@@ -79,10 +79,10 @@ struct E2eRun {
   // Ends the pane and the tmux server (also done by the destructor).
   void kill();
 
-  std::string socket;                 // the private tmux server's socket name
+  std::string socket;                 // the private tmux server's socket (a path)
   std::filesystem::path workDir;      // files of the run itself (status, settings)
 };
 
-// Runs tmux on the run's socket with the given arguments; its standard output, or nothing
+// Runs tmux on the run's socket (tmux -S) with the given arguments; its standard output, or nothing
 // when tmux failed.
 std::optional<std::string> tmuxCommand(const std::string& socket, const std::vector<std::string>& args);
