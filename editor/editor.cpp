@@ -7,12 +7,23 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/layout_commands.h"
+#include "editor/recovery.h"
 #include "library/library_screens.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
+
+// While the editor holds the letter, a hang-up or SIGTERM first writes it to a recovery
+// file; once the editor is left (also by a failure on its way to the error box) it does not.
+struct LetterHeld {
+  LetterHeld() { beforeSignalExit = recoverLetterBeforeExit; }
+  ~LetterHeld() { beforeSignalExit = nullptr; }
+  LetterHeld(const LetterHeld&) = delete;
+  LetterHeld& operator=(const LetterHeld&) = delete;
+};
 
 void drawTitleBar() {
   useHighlight();
@@ -98,6 +109,7 @@ Step editorStep(Step step) {
 }
 
 Next enterEditor() {
+  LetterHeld held;
   // Inside the editor F4 sets tab stops rather than returning to the main program.
   setTrap(4, TrapState::Off);
   useNormal();

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/program.h"
+#include "editor/recovery.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 
 namespace {
 std::string stemLastRead;  // the fileStem of the index record that loadLetter read
@@ -47,7 +49,16 @@ Next saveAndExit() {
   request.loadedStem = p.loadedStem;
   request.title = p.letterTitle;
   request.anchorLine = p.editor.anchorLine;
-  SavedLetter saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
+  SavedLetter saved;
+  try {
+    saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
+  } catch (const RaisedError&) {
+    // The error box's retry starts the program afresh and the letter in memory goes with it:
+    // keep it in a recovery file first. The box is the message; a recovery file that cannot
+    // be written either changes nothing about the failure being reported.
+    writeRecoveryFile(p.letterTitle, p.letter);
+    throw;
+  }
   // The letter now has its record, like one opened from the list.
   p.newLetter = false;
   p.letterRecord = saved.record;

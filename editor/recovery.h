@@ -1,0 +1,33 @@
+#pragma once
+// Recovery files: the letter being edited, written as plain UTF-8 text to a new file of its
+// own in the package directory when the program has to end (a hang-up, a lost terminal,
+// SIGTERM or SIGINT) or a save fails, so that nothing typed is lost. The library's files are
+// never touched.
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "editor/letter_buffer.h"
+
+// The text of a recovery file: the title (trailing blanks trimmed), an empty line, then the
+// letter's lines up to the last one with text, each with its trailing blanks trimmed. Bytes
+// are turned into the characters they show as; a paragraph mark adds nothing and a
+// top-of-page line is a rule of 72 box-drawing horizontals (U+2500).
+std::string recoveryText(std::string_view title, const LetterBuffer& letter);
+
+// "letters-recovered-YYYYMMDD-HHMMSS.txt" for the local time `when`; attempt n > 0 adds "-n"
+// before ".txt".
+std::string recoveryFileName(std::time_t when, int attempt);
+
+// Writes the recovery file in the working directory (the package directory) under the first
+// name of recoveryFileName(when, 0, 1, 2, ...) that does not exist yet, never replacing a
+// file, and flushes it to the disk. Returns its absolute path, or an empty string (errno
+// tells why) when it could not be written; then no partial file is left. Raises nothing, so
+// it is safe on the way out of the program and on the way to the error box.
+std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter,
+                              std::time_t when = std::time(nullptr));
+
+// The hook the editor sets while it holds a letter (see beforeSignalExit): writes the
+// program's letter to a recovery file, gives the terminal back and says on standard error
+// where the letter is.
+void recoverLetterBeforeExit(int sig);

@@ -1,0 +1,159 @@
+// The real program in a real terminal ended while the editor holds a letter: a hang-up or
+// SIGTERM writes the typed letter to a recovery file, gives the terminal back, says where the
+// file is and exits nonzero; the library's files stay byte for byte as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/e2e.h"
+#include "support/library_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> recoveryFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("letters-recovered-")) names.push_back(e.path().filename().string());
+  return names;
+}
+
+void expectSaneTerminal(E2eRun& run) {
+  std::string settings = run.terminalSettings();
+  for (char& c : settings)
+    if (c == ';') c = ' ';
+  std::set<std::string> words;
+  std::stringstream ss(settings);
+  for (std::string w; ss >> w;) words.insert(w);
+  for (const char* wanted : {"icanon", "echo", "icrnl"}) EXPECT_TRUE(words.count(wanted)) << settings;
+}
+
+// Every row of the screen run together, so a message wrapped at column 80 reads whole.
+std::string screenText(E2eRun& run) {
+  std::string all;
+  for (const std::string& line : run.screen()) all += line;
+  return all;
+}
+
+class RecoveryEndToEnd : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    writeLibrary({{"QUARTERLY REPORT", {textLine("First line of the report", 13), textLine("Second line")}},
+                  {"HOLIDAY ROTA", {textLine("Rota")}}});
+    before = snapshot();
+  }
+
+  // A new personal letter "MINUTES" from the main menu, with words typed on its first line.
+  void typeNewLetter(E2eRun& run) {
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"3", "Enter"});
+    ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
+    run.text("minutes");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText("MINUTES"));
+    run.text("Meeting at noon in the hall");
+    ASSERT_TRUE(run.waitForText("Meeting at noon in the hall"));
+  }
+
+  // The first standard letter opened from the list, with words typed on its third line.
+  void typeInLoadedLetter(E2eRun& run) {
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText("First line of the report"));
+    run.keys({"Down", "Down"});
+    ASSERT_TRUE(run.waitForText("L= 3"));
+    run.text("Added words");
+    ASSERT_TRUE(run.waitForText("Added words"));
+  }
+
+  std::map<std::string, std::string> before;
+};
+
+struct SignalCase {
+  int sig;
+  bool loadedLetter;
+  const char* expected;
+};
+
+TEST_F(RecoveryEndToEnd, AHangUpOrSigtermInTheEditorKeepsTheLetterInARecoveryFile) {
+  SKIP_WITHOUT_E2E();
+  const SignalCase cases[] = {
+      {SIGHUP, false, "MINUTES\n\nMeeting at noon in the hall\n"},
+      {SIGTERM, true, "QUARTERLY REPORT\n\nFirst line of the report\nSecond line\nAdded words\n"},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    for (const std::string& name : recoveryFiles(dir)) fs::remove(dir / name);
+    E2eRun run(dir);
+    if (c.loadedLetter) typeInLoadedLetter(run);
+    else typeNewLetter(run);
+    if (HasFatalFailure()) return;
+    run.signal(c.sig);
+    EXPECT_EQ(run.waitForExit(), 128 + c.sig);
+    expectSaneTerminal(run);
+
+    std::vector<std::string> files = recoveryFiles(dir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(readFile(files[0]), c.expected);
+    ASSERT_TRUE(run.waitForText("letters: your letter was saved to"));
+    EXPECT_NE(screenText(run).find("letters: your letter was saved to " + (dir / files[0]).string()),
+              std::string::npos)
+        << screenText(run);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+TEST_F(RecoveryEndToEnd, ALostTerminalKeepsTheLetterToo) {
+  SKIP_WITHOUT_E2E();
+  E2eRun run(dir);
+  typeNewLetter(run);
+  if (HasFatalFailure()) return;
+  run.kill();  // the terminal goes away under the program
+  const std::string expected = "MINUTES\n\nMeeting at noon in the hall\n";
+  std::vector<std::string> files;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    files = recoveryFiles(dir);
+    if (files.size() == 1 && readFile(files[0]) == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(readFile(files[0]), expected);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(RecoveryEndToEnd, AHangUpOutsideTheEditorWritesNoRecoveryFile) {
+  SKIP_WITHOUT_E2E();
+  for (bool editedFirst : {false, true}) {
+    SCOPED_TRACE(editedFirst ? "at the list, after leaving the editor" : "at the main menu");
+    E2eRun run(dir);
+    if (editedFirst) {
+      typeInLoadedLetter(run);
+      run.keys({"Escape"});
+      ASSERT_TRUE(run.waitForText("Any changes that have been made will not be saved!"));
+      run.keys({"Escape"});
+      ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    } else {
+      ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    }
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.waitForExit(), 128 + SIGHUP);
+    expectSaneTerminal(run);
+    EXPECT_TRUE(recoveryFiles(dir).empty());
+    EXPECT_EQ(screenText(run).find("your letter"), std::string::npos);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+}  // namespace
