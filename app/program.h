@@ -2,6 +2,7 @@
 // The program's state for its whole run: configuration, the state shared with the main
 // program, the chosen library, and the one letter with its editor state. Each screen reads
 // and changes the parts it owns; nothing else holds a copy.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,9 @@ struct ListState {
   int pageEntries = 0;
   int selectedRow = 6;
   std::string legendMask = "1101100";
+  // The stems of the letters on rows 6 to 18 as the page last showed them (empty before):
+  // with the titles they name the letter a deletion removes, wherever it stands by then.
+  std::array<std::string, 19> rowStems;
   int selectedRecord() const { return pageTop + selectedRow - 6; }
 };
 

@@ -70,6 +70,7 @@ void drawPage() {
       IndexRecord entry = decodeIndexRecord(getRecord(index.file, list().pageTop + j - 1));
       printAt(5 + j, 14, "  " + entry.title + "  ");
       rowTitles[static_cast<size_t>(5 + j)] = entry.title;
+      list().rowStems[static_cast<size_t>(5 + j)] = entry.fileStem;
     }
   }
   for (int j = list().pageEntries + 1; j <= pageSize; ++j) printAt(5 + j, 14, std::string(54, ' '));
@@ -242,7 +243,16 @@ bool deleteSelectedLetter() {
     useHighlight();
     printAt(22, 1, blankRows);
     printAt(22, 35, "DELETING !!");
-    deleteLetterFiles(program().library, list().selectedRecord());
+    // Another instance may have moved the letter since the page was drawn: it is removed by
+    // the title and stem shown, wherever it stands now. A row no page has shown (the prompt
+    // run on its own) has only its record number.
+    auto row = static_cast<size_t>(list().selectedRow);
+    if (list().rowStems[row].empty()) {
+      deleteLetterFiles(program().library, list().selectedRecord());
+    } else {
+      deleteLetterFiles(program().library,
+                        ListedLetter{list().selectedRecord(), rowTitles[row], list().rowStems[row]});
+    }
   }
   hideCursor();
   printAt(22, 1, blankRows);

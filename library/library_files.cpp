@@ -1,8 +1,12 @@
 #include "library/library_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 
+#include "library/library_lock.h"
 #include "platform/errors.h"
 
 namespace {
@@ -96,7 +100,107 @@ int stemNumber(std::string_view stem, std::string_view letterStem) {
   return n;
 }
 
-std::string quoted(std::string_view s) {
+// The letters a library lists at this moment (read under the lock by a change).
+struct ListedNow {
+  std::vector<IndexRecord> records;
+};
+
+ListedNow readListed(const LibraryContext& context, const LibraryCounters& counters) {
+  ListedNow now;
+  if (counters.letterCount <= 0) return now;  // an empty library needs no index file
+  OpenFile index(openIndex(context));
+  int listed = listedLetterCount(counters, index.file);
+  now.records.reserve(static_cast<size_t>(listed));
+  for (int i = 1; i <= listed; ++i) now.records.push_back(decodeIndexRecord(getRecord(index.file, i)));
+  return now;
+}
+
+// The record that holds the letter of this title and stem now, 0 when none does. Where it
+// stood last (`hint`) is looked at first, since it has seldom moved.
+int findLetter(const ListedNow& now, int hint, std::string_view title, std::string_view stem) {
+  auto holds = [&](int i) {
+    const IndexRecord& r = now.records[static_cast<size_t>(i - 1)];
+    return r.title == title && r.fileStem == stem;
+  };
+  int listed = static_cast<int>(now.records.size());
+  if (hint >= 1 && hint <= listed && holds(hint)) return hint;
+  for (int i = 1; i <= listed; ++i)
+    if (holds(i)) return i;
+  return 0;
+}
+
+// A deletion of the record that `find` picks from the library as it is under the lock.
+template <class Find>
+void deleteLetter(const LibraryContext& context, Find find) {
+  LibraryLock lock;
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  ListedNow now = readListed(context, counters);
+  int record = find(now);
+  if (record == 0) raiseError(errFileNotFound);
+  int listed = static_cast<int>(now.records.size());
+  std::string path = letterFileName(context, now.records[static_cast<size_t>(record - 1)].fileStem);
+  if (!fileExists(path)) raiseError(errFileNotFound);
+
+  // The new index, then the counters; the letter file goes last, so until the very end the
+  // letter being deleted is either still listed or merely an unnamed file.
+  replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
+              [&](RecordFile& out) {
+                OpenFile index(openIndex(context));
+                long next = 0;
+                for (int i = 1; i <= listed; ++i)
+                  if (i != record) putRecord(out, ++next, getRecord(index.file, i));
+              });
+  counters.letterCount = static_cast<int16_t>(listed - 1);
+  replaceCounters(context, counters);
+  deleteFile(path);
+  syncDrive(path);
+}
+
+std::string inCapitals(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// A name, in capitals, of the form a letter file of this stem has: the stem, digits, ".LET".
+bool isLetterFileOf(std::string_view upper, std::string_view letterStem) {
+  constexpr std::string_view suffix = ".LET";
+  if (upper.size() <= letterStem.size() + suffix.size() || !upper.starts_with(letterStem) ||
+      !upper.ends_with(suffix))
+    return false;
+  std::string_view digits = upper.substr(letterStem.size(), upper.size() - letterStem.size() - suffix.size());
+  return std::all_of(digits.begin(), digits.end(), isDigit);
+}
+
+// The directory of a drive, or nothing when the drive is missing. Reads nothing but names.
+std::optional<std::filesystem::path> driveDirectory(const std::string& drive) {
+  try {
+    return std::filesystem::path(hostPathOf(drive + std::string(countersFileName))).parent_path();
+  } catch (const RaisedError&) {
+    return std::nullopt;
+  }
+}
+
+bool driveExists(const std::string& drive) { return driveDirectory(drive).has_value(); }
+
+// The names of the plain files on a drive, sorted.
+std::vector<std::string> driveFileNames(const std::string& drive) {
+  std::vector<std::string> names;
+  std::optional<std::filesystem::path> directory = driveDirectory(drive);
+  if (!directory) return names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(*directory, ec))
+    if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string printable(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     if (c >= 32 && c < 127) {
@@ -241,33 +345,38 @@ int storedLineCount(const LetterBuffer& letter) {
 
 SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& letter,
                             int lines, const SaveRequest& request) {
-  removeLeftovers(context.libraryDrive);
-  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
-
   IndexRecord entry;
   entry.title = textField(request.title, titleLength);
   entry.anchorLine = request.anchorLine;
+  // A stem the program could not have written is refused before anything is touched.
+  if (!request.newLetter) letterFileName(context, request.loadedStem);
 
-  if (!request.newLetter) {
-    // The old file must be there: a letter whose file has gone is reported, not recreated.
-    std::string path = letterFileName(context, request.loadedStem);
-    if (!fileExists(path)) raiseError(errFileNotFound);
-    entry.fileStem = request.loadedStem;
-    writeLetterFile(context, path, letter, lines);
-    replaceIndexRecord(context, request.letterRecord, entry);
-    return {request.letterRecord, request.loadedStem};
-  }
+  LibraryLock lock;
+  // Only the instance holding the lock may clear temporaries: another one's are in use.
+  removeLeftovers(context.libraryDrive);
+  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
 
   LibraryCounters counters;
-  int listed = 0;
   {
     OpenFile file(openCounters());
     counters = readCounters(file.file, context);
   }
-  {
-    OpenFile index(openIndex(context));
-    listed = listedLetterCount(counters, index.file);
+  ListedNow now = readListed(context, counters);
+
+  if (!request.newLetter) {
+    int record = findLetter(now, request.letterRecord, entry.title, request.loadedStem);
+    // The old file must be there: a letter whose file has gone is reported, not recreated.
+    std::string path = letterFileName(context, request.loadedStem);
+    if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
+    entry.fileStem = request.loadedStem;
+    writeLetterFile(context, path, letter, lines);
+    replaceIndexRecord(context, record, entry);
+    return {record, request.loadedStem};
   }
+
+  int listed = static_cast<int>(now.records.size());
+  for (const IndexRecord& r : now.records)
+    if (r.title == entry.title) raiseError(errFileNotFound);
   if (listed >= INT16_MAX) raiseError(errDiskFull);
   int number = nextLetterNumber(counters, listed);
   entry.fileStem = makeStem(context.letterStem, number);
@@ -283,43 +392,24 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   return {listed + 1, entry.fileStem};
 }
 
-void deleteLetterFiles(const LibraryContext& context, int record) {
-  LibraryCounters counters;
-  IndexRecord entry;
-  int listed = 0;
-  {
-    OpenFile file(openCounters());
-    counters = readCounters(file.file, context);
-  }
-  {
-    OpenFile index(openIndex(context));
-    listed = listedLetterCount(counters, index.file);
-    if (record < 1 || record > listed) raiseError(errFileNotFound);
-    entry = decodeIndexRecord(getRecord(index.file, record));
-  }
-  std::string path = letterFileName(context, entry.fileStem);
-  if (!fileExists(path)) raiseError(errFileNotFound);
-
-  // The new index, then the counters; the letter file goes last, so until the very end the
-  // letter being deleted is either still listed or merely an unnamed file.
-  replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
-              [&](RecordFile& out) {
-                OpenFile index(openIndex(context));
-                long next = 0;
-                for (int i = 1; i <= listed; ++i)
-                  if (i != record) putRecord(out, ++next, getRecord(index.file, i));
-              });
-  counters.letterCount = static_cast<int16_t>(listed - 1);
-  replaceCounters(context, counters);
-  deleteFile(path);
-  syncDrive(path);
+void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {
+  deleteLetter(context, [&](const ListedNow& now) {
+    return findLetter(now, letter.record, textField(letter.title, titleLength), letter.fileStem);
+  });
 }
 
-std::vector<std::string> checkLibrary(const LibraryContext& context) {
+void deleteLetterFiles(const LibraryContext& context, int record) {
+  deleteLetter(context, [&](const ListedNow& now) {
+    return record >= 1 && record <= static_cast<int>(now.records.size()) ? record : 0;
+  });
+}
+
+std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth depth) {
   std::vector<std::string> problems;
   const std::string where = context.libraryTitle.empty() ? context.indexFileName
                                                          : context.libraryTitle;
   auto problem = [&](const std::string& text) { problems.push_back(where + ": " + text); };
+  const bool traces = depth == CheckDepth::traces;
 
   std::string countersBytes;
   readWholeFile(countersPath(), countersBytes, 64 * 1024);
@@ -329,19 +419,30 @@ std::vector<std::string> checkLibrary(const LibraryContext& context) {
   LibraryCounters counters = decodeCounters(record);
   if (counters.letterCount < 0)
     problem("misclet.dat: letterCount " + std::to_string(counters.letterCount) + " is negative");
-  if (counters.letterCount <= 0) return problems;
 
   std::string index;
   constexpr long indexLimit = (INT16_MAX + 1L) * indexRecordLength;
-  readWholeFile(indexPath(context), index, indexLimit);
-  if (index.size() % indexRecordLength != 0 && index.size() < static_cast<size_t>(indexLimit))
-    problem(context.indexFileName + ": " + std::to_string(index.size()) +
-            " bytes are not whole 62-byte records");
-  long listed = std::min<long>(counters.letterCount,
-                               static_cast<long>(index.size() / indexRecordLength));
-  if (counters.lastNumber < 1 || counters.lastNumber > maxLetterNumber)
-    problem("misclet.dat: lastNumber " + std::to_string(counters.lastNumber) +
-            " is not a letter number");
+  bool indexRead = false;
+  long listed = 0;
+  std::set<std::string> named;  // letter file names the listed records give, in capitals
+  if (counters.letterCount > 0) {
+    indexRead = readWholeFile(indexPath(context), index, indexLimit);
+    long held = static_cast<long>(index.size() / indexRecordLength);
+    if (traces && !indexRead) {
+      problem(context.indexFileName + " is missing, yet misclet.dat counts " +
+              std::to_string(counters.letterCount) + " letters");
+    } else if (traces && counters.letterCount > held) {
+      problem("misclet.dat counts " + std::to_string(counters.letterCount) + " letters, " +
+              context.indexFileName + " holds " + std::to_string(held) + " records");
+    }
+    if (index.size() % indexRecordLength != 0 && index.size() < static_cast<size_t>(indexLimit))
+      problem(context.indexFileName + ": " + std::to_string(index.size()) +
+              " bytes are not whole 62-byte records");
+    listed = std::min<long>(counters.letterCount, held);
+    if (counters.lastNumber < 1 || counters.lastNumber > maxLetterNumber)
+      problem("misclet.dat: lastNumber " + std::to_string(counters.lastNumber) +
+              " is not a letter number");
+  }
 
   std::map<std::string, long> titles, stems;
   for (long i = 1; i <= listed; ++i) {
@@ -350,19 +451,20 @@ std::vector<std::string> checkLibrary(const LibraryContext& context) {
                                        indexRecordLength));
     std::string at = "record " + std::to_string(i) + ": ";
     if (auto [it, fresh] = titles.emplace(entry.title, i); !fresh)
-      problem(at + "title " + quoted(entry.title) + " is also record " +
+      problem(at + "title " + printable(entry.title) + " is also record " +
               std::to_string(it->second));
     if (!validStem(entry.fileStem, context.letterStem)) {
-      problem(at + "stem " + quoted(entry.fileStem) + " is not a letter file name");
+      problem(at + "stem " + printable(entry.fileStem) + " is not a letter file name");
       continue;
     }
     if (auto [it, fresh] = stems.emplace(entry.fileStem, i); !fresh)
-      problem(at + "stem " + quoted(entry.fileStem) + " is also record " +
+      problem(at + "stem " + printable(entry.fileStem) + " is also record " +
               std::to_string(it->second));
     if (stemNumber(entry.fileStem, context.letterStem) > counters.lastNumber)
       problem(at + "number is above lastNumber " + std::to_string(counters.lastNumber) +
               ", so a new letter would replace its file");
     std::string path = letterFileName(context, entry.fileStem);
+    named.insert(inCapitals(path.substr(context.libraryDrive.size())));
     std::string bytes;
     constexpr long letterLimit = (letterLines + 1L) * lineLength;
     if (!readWholeFile(path, bytes, letterLimit)) {
@@ -371,6 +473,48 @@ std::vector<std::string> checkLibrary(const LibraryContext& context) {
       problem(at + "letter file " + path + " holds more than 150 lines");
     } else if (bytes.size() % lineLength != 0) {
       problem(at + "letter file " + path + " is not whole 73-byte records");
+    }
+  }
+
+  if (traces) {
+    for (const std::string& name : driveFileNames(context.libraryDrive)) {
+      std::string upper = inCapitals(name);
+      if (isLetterFileOf(upper, context.letterStem) && named.count(upper) == 0)
+        problem("letter file " + context.libraryDrive + name + " is named by no index record");
+    }
+  }
+  return problems;
+}
+
+std::vector<std::string> checkCountersFile() {
+  std::vector<std::string> problems;
+  std::string bytes;
+  if (!readWholeFile(countersPath(), bytes, 64 * 1024)) {
+    problems.push_back(countersPath() + " is missing: both libraries read as empty");
+  } else if (bytes.size() % countersRecordLength != 0) {
+    problems.push_back(countersPath() + ": " + std::to_string(bytes.size()) +
+                       " bytes are not whole 5-byte records");
+  }
+  return problems;
+}
+
+std::vector<std::string> checkDrives(const Configuration& config) {
+  std::vector<std::string> problems;
+  std::string program = std::string(1, config.programDrive) + ":";
+  std::string data = std::string(1, config.dataDrive) + ":";
+  std::vector<std::string> drives{program};
+  if (data != program) drives.push_back(data);
+  for (const std::string& drive : drives) {
+    if (!driveExists(drive)) {
+      problems.push_back("drive " + drive + " is missing: no directory " + drive.substr(0, 1) +
+                         " in the package directory");
+      continue;
+    }
+    for (const std::string& name : driveFileNames(drive)) {
+      std::string upper = inCapitals(name);
+      for (std::string_view temp : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
+        if (upper == temp)
+          problems.push_back(drive + name + " is left from an interrupted save or deletion");
     }
   }
   return problems;

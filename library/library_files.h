@@ -107,15 +107,44 @@ struct SavedLetter {
   std::string fileStem;
 };
 
+// Saves and deletions hold the lock of library_lock.h and read the counters and the index
+// afresh under it, since another instance of the program may have changed them since this
+// one last looked. A letter is known by its title and stem (unique in its library, and never
+// changed by a save); its record number is only where it stood when it was read.
+
 // Writes the letter: every file is written to a temporary, flushed and renamed into place.
-// A new letter is written in the order letter file, index record, counters.
+// A new letter is written in the order letter file, index record, counters; it takes the
+// number and the place after the last letter listed now. A loaded letter is found again by
+// its title and loadedStem; when it is gone (deleted meanwhile), 53 and nothing changes. A
+// new letter whose title another instance has given a letter meanwhile raises 53 too.
 SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& letter,
                             int lines, const SaveRequest& request);
-// Removes index record `record` and its letter: the index is rewritten through FI2.LET, then
-// the counters, and the letter file goes last.
+
+// A letter as a screen showed it: its record then, and the title and stem that name it.
+struct ListedLetter {
+  int record = 0;
+  std::string title;
+  std::string fileStem;
+};
+// Removes the letter's index record and its file: the index is rewritten through FI2.LET,
+// then the counters, and the letter file goes last. A letter no longer listed raises 53 and
+// changes nothing.
+void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter);
+// Removes the letter that index record `record` names at the moment of the deletion.
 void deleteLetterFiles(const LibraryContext& context, int record);
+
+// What a check looks for: the rules every reader relies on, or also the traces an
+// interrupted save or deletion leaves (the program reads past them, but a keeper of the
+// letters wants to know of them).
+enum class CheckDepth { rules, traces };
 
 // Everything that breaks the library's rules, one line each; empty when the library reads
 // soundly. The two states an interrupted save or deletion may leave (counters above the
-// index, a letter file no record names) are sound and are not listed.
-std::vector<std::string> checkLibrary(const LibraryContext& context);
+// index, a letter file no record names) are sound and are listed only with
+// CheckDepth::traces, as is a missing index. Reads every file read-only and creates nothing.
+std::vector<std::string> checkLibrary(const LibraryContext& context,
+                                      CheckDepth depth = CheckDepth::rules);
+// The counters file itself: missing, or not whole 5-byte records. Read-only too.
+std::vector<std::string> checkCountersFile();
+// The drives of the package: a drive directory that is missing, temporaries left on a drive.
+std::vector<std::string> checkDrives(const Configuration& config);

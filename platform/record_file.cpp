@@ -242,10 +242,12 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);
   if (!host) return false;
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a named pipe in the file's place would wait for a writer forever;
+  // only a regular file is read at all.
+  int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }

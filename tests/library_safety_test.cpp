@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/chain.h"
 #include "platform/errors.h"
 #include "support/library_builder.h"
+#include "support/run_binary.h"
 
 namespace {
 
@@ -219,7 +221,9 @@ TEST_F(SaveFailureTest, FullDiskDuringF8ShowsTheErrorBox) {
   resetTraps();
   device() = Device{};
   fileFaults() = FileFaults{};
-  fileFaults().failAt = untilF8 + 2;  // writing the new letter file
+  // After the counters and the index are read again (4 operations and the 2 records), the
+  // first line written to the new letter file.
+  fileFaults().failAt = untilF8 + 8;
   fileFaults().failErrno = ENOSPC;
   type({'1', keyEnter, keyEnter, 'X', keyF8});
   try {
@@ -337,6 +341,75 @@ TEST_F(WholeProgramTest, NewLetterFromTheMainMenuIsSavedInThePersonalLibrary) {
   EXPECT_EQ(readFile("B/PERS1.LET"), std::string(73, ' '));
   EXPECT_EQ(readFile("A/misclet.dat"), std::string(5, '\0') + countersBytes(1, 1));
   EXPECT_EQ(listedLetters().size(), 1u);
+}
+
+// The program's own check, run as a keeper of the letters runs it: `letters --check` in the
+// package directory.
+class CheckCommandTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    if (lettersBinary() == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
+  }
+  // Every entry under the package directory with its size and modification time.
+  std::map<std::string, std::string> listing() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      struct stat st{};
+      ::lstat(e.path().c_str(), &st);
+      entries[e.path().lexically_relative(dir).string()] =
+          std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+          std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_mode);
+    }
+    return entries;
+  }
+};
+
+TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
+  writeNumberedLibrary(4);
+  std::filesystem::remove(dir / "A/STND2.LET");
+  std::string index = readFile("A/STANDARD.LET");
+  index.replace(2 * 62 + 50, 8, "STND-3  ");
+  writeFile("A/STANDARD.LET", index);
+  std::filesystem::remove(dir / "A/STND3.LET");
+  writeFile("A/STND4.LET", std::string(80, ' '));
+  writeFile("A/STND9.LET", letterBytes({textLine("nobody's")}));
+  useLibrary(personalLibrary);
+  writeLibrary({{"SAME", {textLine("one")}}, {"SAME", {textLine("two")}}});
+  setCounters(3, 2);
+  writeFile("B/FI2.LET", "");
+  writeFile("A/misclet.dat", readFile("A/misclet.dat") + "x");
+  auto before = listing();
+
+  BinaryRun run = runLettersBinary({"--check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  const std::string expected[] = {
+      "B:FI2.LET is left from an interrupted save or deletion",
+      "A:misclet.dat: 11 bytes are not whole 5-byte records",
+      "STANDARD FORMS/LETTERS: record 2: letter file A:STND2.LET is missing",
+      "STANDARD FORMS/LETTERS: record 3: stem \"STND-3  \" is not a letter file name",
+      "STANDARD FORMS/LETTERS: record 4: letter file A:STND4.LET is not whole 73-byte records",
+      "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record",
+      "PERSONAL FORMS/LETTERS: misclet.dat counts 3 letters, PERSONAL.LET holds 2 records",
+      "PERSONAL FORMS/LETTERS: record 2: title \"SAME" + std::string(46, ' ') +
+          "\" is also record 1",
+  };
+  EXPECT_EQ(outputLines(run.out), std::vector<std::string>(std::begin(expected), std::end(expected)));
+  EXPECT_EQ(listing(), before);
+}
+
+TEST_F(CheckCommandTest, ASoundPackagePassesAndIsLeftAsItWas) {
+  writeNumberedLibrary(3);
+  useLibrary(personalLibrary);
+  writeLibrary({{"MEMO", {textLine("one")}}, {"NOTE", {textLine("two", 13), textLine("more")}}}, 7);
+  auto before = listing();
+  BinaryRun run = runLettersBinary({"--check"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(listing(), before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "A/LETTERS.LCK"));
 }
 
 }  // namespace

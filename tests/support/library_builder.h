@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "library/library_files.h"
+#include "library/library_lock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
@@ -93,12 +94,13 @@ class LibraryTest : public PackageTest {
     writeFile(programDrive() + "misclet.dat", file);
   }
 
-  // Every file of the package's drives, name -> bytes.
+  // Every file of the package's drives, name -> bytes; not the lock file, which holds nothing
+  // and appears with the first change of a library.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
     for (const char* d : {"A", "B"})
       for (const auto& e : std::filesystem::directory_iterator(dir / d))
-        files[std::string(d) + "/" + e.path().filename().string()] =
+        if (e.path().filename() != lockFileName) files[std::string(d) + "/" + e.path().filename().string()] =
             readFile(std::string(d) + "/" + e.path().filename().string());
     return files;
   }

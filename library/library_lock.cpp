@@ -1,0 +1,62 @@
+#include "library/library_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/program.h"
+#include "platform/errors.h"
+
+namespace {
+double patience = 10.0;
+
+// Opens the lock file, creating it empty when it is missing. Never through a link, so a
+// planted link cannot make the program create a file outside the package. An instance run
+// by another user may only read the file; a read-only descriptor takes the lock as well on
+// local drives.
+int openLockFile(Where w) {
+  std::string path = hostPathOf(std::string(1, program().config.programDrive) + ":" +
+                                    std::string(lockFileName),
+                                w);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    int code = diskErrorCode(errno);
+    raiseError(code == errUnforeseen ? errMediaError : code, w);
+  }
+  return fd;
+}
+
+bool lockingUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS; }
+}  // namespace
+
+double& lockPatienceSeconds() { return patience; }
+
+LibraryLock::LibraryLock(Where w) : fd(openLockFile(w)) {
+  using Clock = std::chrono::steady_clock;
+  const auto giveUp = Clock::now() + std::chrono::duration<double>(patience);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (lockingUnsupported(err)) return;
+    if (err != EWOULDBLOCK || Clock::now() >= giveUp) {
+      ::close(fd);
+      fd = -1;
+      raiseError(errMediaError, w);
+    }
+    // Another instance is saving or deleting: a change takes a few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+LibraryLock::~LibraryLock() {
+  // Closing the descriptor releases the lock.
+  if (fd >= 0) ::close(fd);
+}
