@@ -544,7 +544,7 @@ class Run:
 
 
 def start(profile, args, env):
-    run_dir = tempfile.mkdtemp(prefix="ptybench-")
+    run_dir = tempfile.mkdtemp(prefix="letters-pty-")
     cwd = run_dir
     if profile.get("package"):
         cwd = os.path.join(run_dir, "pkg")
@@ -784,7 +784,7 @@ def main():
 
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color", "LANG": "C.UTF-8",
            "ESCDELAY": "25"}
-    workdir = tempfile.mkdtemp(prefix="ptybench-build-")
+    workdir = tempfile.mkdtemp(prefix="letters-pty-build-")
     all_profiles = profiles(args, workdir)
     results = {}
     try:

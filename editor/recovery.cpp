@@ -99,8 +99,12 @@ std::string recoveryFileName(std::time_t when, int attempt) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string("letters-recovered-") + stamp;
-  if (attempt > 0) name += "-" + std::to_string(attempt);
-  return name + ".txt";
+  if (attempt > 0) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  name += ".txt";
+  return name;
 }
 
 std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {

@@ -51,7 +51,10 @@ static_assert(textsFitTheBox(), "every line of an error text fills the box's ins
 
 // A number as the report writes it: a leading blank (or the minus sign) and a trailing blank.
 std::string reportNumber(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long>(n) : n) + " ";
+  std::string text(1, n < 0 ? '-' : ' ');
+  text += std::to_string(n < 0 ? -static_cast<long>(n) : n);
+  text += ' ';
+  return text;
 }
 
 void drawErrorBox(int kind) {
