@@ -90,6 +90,7 @@ void printLetter() {
     printerLine(line);
     ++page.linesOnPage;
   }
+  checkTraps();  // the last line is a line like the others: F10 typed during it still stops
   setTrap(stopKey, TrapState::Off);
   endPage();
   printerText(std::string(1, formFeed));

@@ -163,6 +163,19 @@ TEST_F(PrintTest, F10OnPageThreeEndsThePageWithoutItsNumber) {
   EXPECT_EQ(cell(23, 41).attr, attr(program().colours.highlightBg, program().colours.highlightFg));
 }
 
+TEST_F(PrintTest, F10TypedDuringTheLastLineStopsBeforeThePageEnds) {
+  writeTextLetter(3);
+  // Boundaries 1-3 come before lines 1-3; the fourth follows the last line, with F10 still on.
+  int boundaries = 0;
+  device().onBoundary = [&] {
+    if (++boundaries == 4) device().script.push_back(keyF10);
+  };
+  type({keyEnter});
+  printSelectedLetter();
+  EXPECT_EQ(printed(), "\r\n\r\n\r\n" + printedLine(1) + printedLine(2) + printedLine(3) + "\f\r\n");
+  EXPECT_EQ(trapState(10), TrapState::Off);
+}
+
 TEST_F(PrintTest, ReadyPromptWaitsForEnterOrEsc) {
   writeTextLetter(3);
   printAt(22, 1, std::string(80, 'x'));
