@@ -64,6 +64,9 @@ struct Program {
   Configuration config;
   ColorScheme colours;
   SharedState shared;
+  // returnLevel as srch.dat gave it at start-up: the way back to the main program's menu
+  // sets the level to 0 in memory, and a retry from the error box must write this back.
+  int16_t returnLevelAtStart = 0;
   LibraryContext library;
   int backedOut = 0;
   int helpPage = 0;

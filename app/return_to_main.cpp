@@ -48,6 +48,9 @@ void backUpToMainProgram() {
 
 void returnToMainMenu() {
   setTrap(4, TrapState::Off);
+  // F4 may have broken in while the menu read a choice, with help still on: from here on
+  // F2 is an ordinary key that answers the disk prompt.
+  setTrap(2, TrapState::Off);
   useHighlight();
   hideCursor();
   printAt(25, 27, "Returning to MAIN MENU . . .");

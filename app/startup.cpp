@@ -101,6 +101,7 @@ void readSharedState() {
   shared.keptValue1 = getInt16(record, sharedIntegersAt);
   shared.keptValue2 = getInt16(record, sharedIntegersAt + 2);
   shared.returnLevel = getInt16(record, sharedIntegersAt + 4);
+  program().returnLevelAtStart = shared.returnLevel;
   shared.menuChoice = getInt16(record, sharedIntegersAt + 6);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/frame.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "app/return_to_main.h"
 #include "platform/chain.h"
@@ -141,6 +142,7 @@ void handleError(int code, int place) {
     drawErrorBox(kind);
     if (answerFromBox() == keyEnter) {
       restoreScreen();
+      program().shared.returnLevel = program().returnLevelAtStart;
       try {
         writeSharedState();
       } catch (const RaisedError& e) {

@@ -104,3 +104,15 @@ TEST_F(ReturnTest, FixedProgramDiskIsNeverChecked) {
   EXPECT_EQ(beeps(), 0);
   EXPECT_EQ(returnLevelOnDisk(readFile("A/srch.dat")), 0);
 }
+
+// F4 breaks in while the menu reads a choice; from then on F2 is a key like any other, so at
+// the disk prompt it answers the prompt instead of opening the menu's help.
+TEST_F(ReturnTest, HelpKeyAtTheDiskPromptOfTheReturnIsAnyKey) {
+  PackageSettings s;
+  s.diskid = "2";
+  makePackage(s);
+  type({keyF4, keyF2});
+  EXPECT_THROW(runProgram(), ScriptEnded);
+  EXPECT_EQ(beeps(), 2);  // the prompt was answered and shown again
+  EXPECT_EQ(row(23), diskPrompt('A'));
+}

@@ -97,7 +97,8 @@ TEST_F(ErrorBoxTest, EachKindShowsItsTextAndIgnoresEveryOtherKey) {
 }
 
 TEST_F(ErrorBoxTest, EnterGivesTheScreenBackWritesTheStateAndRestarts) {
-  program().shared.returnLevel = 3;
+  writeFile("A/srch.dat", srchDatRecord(3));
+  readSharedState();
   program().shared.menuChoice = 2;
   type({'x', keyEnter});
   EXPECT_THROW(handleError(61, 100), RestartRequested);
@@ -197,4 +198,17 @@ TEST_F(ErrorRunTest, FailuresOfTheWayOutEndTheProgram) {
     EXPECT_NE(err.find("Error = 71 "), std::string::npos) << err;
     EXPECT_EQ(beeps(), 2 * c.boxes);
   }
+}
+
+// The F4 way out has already set returnLevel to 0 when its chain fails; the retry writes back
+// the level read at start-up, so the restarted program shows its menu instead of ending.
+TEST_F(ErrorRunTest, RetryAfterAFailedReturnKeepsTheReturnLevelReadAtStartUp) {
+  makePackage();
+  std::filesystem::remove(dir / "mainhub");
+  type({'2', keyF4, keyEnter});
+  EXPECT_THROW(runProgram(), ScriptEnded);
+  EXPECT_EQ(beeps(), 2);
+  EXPECT_EQ(getInt16(readFile("A/srch.dat"), 73), 1);
+  EXPECT_EQ(row(2, 32, 15), "MANAGEMENT MENU");
+  EXPECT_EQ(trapState(4), TrapState::On);
 }
