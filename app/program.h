@@ -67,6 +67,9 @@ struct Program {
   // returnLevel as srch.dat gave it at start-up: the way back to the main program's menu
   // sets the level to 0 in memory, and a retry from the error box must write this back.
   int16_t returnLevelAtStart = 0;
+  // False until srch.dat has been read: values never read must not be written over the main
+  // program's.
+  bool sharedStateKnown = false;
   LibraryContext library;
   int backedOut = 0;
   int helpPage = 0;

@@ -103,6 +103,7 @@ void readSharedState() {
   shared.returnLevel = getInt16(record, sharedIntegersAt + 4);
   program().returnLevelAtStart = shared.returnLevel;
   shared.menuChoice = getInt16(record, sharedIntegersAt + 6);
+  program().sharedStateKnown = true;
 }
 
 void writeSharedState() {
@@ -111,7 +112,12 @@ void writeSharedState() {
   // The main program may have changed the rest of the record since start-up: only our four
   // integers are replaced.
   std::string record = getRecord(file, 1);
-  const SharedState& shared = program().shared;
+  SharedState& shared = program().shared;
+  if (!program().sharedStateKnown) {
+    // Start-up failed before reading them: the main program's values stay as they are.
+    shared.keptValue1 = getInt16(record, sharedIntegersAt);
+    shared.keptValue2 = getInt16(record, sharedIntegersAt + 2);
+  }
   setInt16(record, sharedIntegersAt, shared.keptValue1);
   setInt16(record, sharedIntegersAt + 2, shared.keptValue2);
   setInt16(record, sharedIntegersAt + 4, shared.returnLevel);

@@ -144,7 +144,8 @@ void handleError(int code, int place) {
       restoreScreen();
       program().shared.returnLevel = program().returnLevelAtStart;
       try {
-        writeSharedState();
+        // A shared state that start-up never read is left as the main program wrote it.
+        if (program().sharedStateKnown) writeSharedState();
       } catch (const RaisedError& e) {
         endAfterSecondFailure(e);
       }

@@ -174,13 +174,15 @@ TEST_F(ErrorRunTest, RetryFromTheBoxShowsTheMenuAgain) {
 }
 
 // A program drive that is not a drive at all: every write of the shared state fails too, and
-// the user still gets out, whichever answer they give.
+// the user still gets out.
 TEST_F(ErrorRunTest, FailuresOfTheWayOutEndTheProgram) {
   struct Case {
     std::initializer_list<Key> keys;
     int boxes;
   };
-  for (const Case& c : {Case{{keyEnter}, 1}, Case{{keyEsc, keyEsc}, 2}}) {
+  // Enter retries from start-up, which fails again at the same drive and shows the box anew;
+  // the shared state it never read is not written.
+  for (const Case& c : {Case{{keyEnter, keyEsc, keyEsc}, 3}, Case{{keyEsc, keyEsc}, 2}}) {
     PackageSettings s;
     s.programDrive = '.';
     makePackage(s);
@@ -211,4 +213,31 @@ TEST_F(ErrorRunTest, RetryAfterAFailedReturnKeepsTheReturnLevelReadAtStartUp) {
   EXPECT_EQ(getInt16(readFile("A/srch.dat"), 73), 1);
   EXPECT_EQ(row(2, 32, 15), "MANAGEMENT MENU");
   EXPECT_EQ(trapState(4), TrapState::On);
+}
+
+// A failure at any file operation of start-up, then Enter: the retry never writes values it
+// did not read over those of the main program.
+TEST_F(ErrorRunTest, RetryAfterAFailedStartUpLeavesTheSharedStateAsItWas) {
+  makePackage();
+  std::string state = srchDatRecord(1);
+  setInt16(state, 69, 7);
+  setInt16(state, 71, -9);
+  writeFile("A/srch.dat", state);
+  try {
+    runProgram();
+  } catch (const ScriptEnded&) {
+  }
+  const long toMenu = fileFaults().operations;
+  ASSERT_GT(toMenu, 0);
+  for (long n = 1; n <= toMenu; ++n) {
+    resetProgram();
+    resetConsole();
+    resetTraps();
+    device() = Device{};
+    fileFaults() = FileFaults{n, EIO};
+    type({keyEnter});
+    EXPECT_THROW(runProgram(), ScriptEnded) << "operation " << n;
+    EXPECT_EQ(readFile("A/srch.dat"), state) << "operation " << n;
+    EXPECT_EQ(row(2, 32, 15), "MANAGEMENT MENU") << "operation " << n;
+  }
 }
