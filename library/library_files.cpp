@@ -379,6 +379,16 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     if (r.title == entry.title) raiseError(errFileNotFound);
   if (listed >= INT16_MAX) raiseError(errDiskFull);
   int number = nextLetterNumber(counters, listed);
+  // A damaged counters file may give a number that a listed letter still has; that letter's
+  // file must not be replaced, so the next number no listed letter holds is taken.
+  auto numberListed = [&](int n) {
+    const std::string stem = makeStem(context.letterStem, n);
+    for (const IndexRecord& r : now.records)
+      if (r.fileStem == stem) return true;
+    return false;
+  };
+  while (numberListed(number))
+    if (++number > maxLetterNumber) raiseError(errDiskFull);
   entry.fileStem = makeStem(context.letterStem, number);
   std::string path = letterFileName(context, entry.fileStem);
 

@@ -337,3 +337,20 @@ TEST_F(LibraryFilesTest, CheckFindsWhatBreaksTheRules) {
 }
 
 }  // namespace
+
+// Counters whose lastNumber fell behind the listed letters (a damaged file): the new letter
+// takes the next number no listed letter holds, and no listed letter's file is replaced.
+TEST_F(LibraryTest, ANewLetterNeverTakesTheNumberOfAListedLetter) {
+  writeLibrary({{"FIRST", {textLine("one")}}, {"SECOND", {textLine("two")}}}, 1);
+  const std::string second = readFile(drive() + "STND2.LET");
+  LetterBuffer letter;
+  letter.line(1) = textLine("three");
+  SaveRequest request;
+  request.newLetter = true;
+  request.title = "THIRD";
+  SavedLetter saved = saveLetterFiles(context(), letter, 1, request);
+  EXPECT_EQ(saved.fileStem, makeStem("STND", 3));
+  EXPECT_EQ(readFile(drive() + "STND2.LET"), second);
+  EXPECT_EQ(readFile(drive() + "STND3.LET"), textLine("three"));
+  EXPECT_EQ(getInt16(readFile(programDrive() + "misclet.dat"), 2), 3);
+}
