@@ -1,9 +1,9 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev
 
-.PHONY: build demo test test-plain test-sanitize clean
+.PHONY: build demo test test-plain test-sanitize test-fuzz clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -19,6 +19,7 @@ test:
 	@scripts/ensure-packages.sh $(TEST_PACKAGES)
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-fuzz
 
 test-plain: build
 	ctest --test-dir build --output-on-failure -j$(JOBS)
@@ -28,5 +29,9 @@ test-sanitize:
 	cmake --build build-sanitize -j$(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j$(JOBS)
 
+# Every reader of outside bytes under libFuzzer, about 30 seconds each.
+test-fuzz:
+	scripts/run-fuzzers.sh
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -1,0 +1,264 @@
+// Random letters edited with random key sequences through the text operations alone, each
+// key guarded the way the editor guards it. After every key: every line is 73 characters,
+// the mark column holds only a blank, a paragraph end or a top-of-page mark, top-of-page
+// lines are whole and none is lost or made except by F3, and the layout commands lose no
+// character of the text.
+//
+// Input: the letter (a byte for the number of lines, then a kind byte and, for text, up to
+// 72 bytes per line up to a byte 0xFF), then the keys, two bytes each.
+#include <array>
+#include <string>
+
+#include "editor/layout.h"
+#include "editor/text_ops.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+// The cursor over the letter as the editor keeps it: a letter line and a text column.
+struct Cursor {
+  int line = 1;
+  int column = 1;
+  bool insert = false;
+  int16_t anchorLine = 0;
+};
+
+char textCharacter(uint8_t b) {
+  if (b % 5 == 0) return ' ';
+  if (b == 1) return anchorMark;
+  if (b >= 0xF0) return static_cast<char>(b);  // bytes above ASCII the letter may hold
+  return static_cast<char>('a' + b % 26);
+}
+
+LetterBuffer makeLetter(FuzzBytes& in) {
+  LetterBuffer letter;
+  for (int n = 1, lines = in.number(0, letterLines); n <= lines; ++n) {
+    const uint8_t kind = in.byte();
+    if (kind % 7 == 0) {
+      letter.line(n) = topOfPageLine();
+      continue;
+    }
+    if (kind % 7 == 1) continue;  // a blank line
+    std::string text = in.part("\xFF").substr(0, textColumns);
+    std::string& line = letter.line(n);
+    for (size_t i = 0; i < text.size(); ++i) line[i] = textCharacter(static_cast<uint8_t>(text[i]));
+    if (kind % 3 == 0) line[markColumn - 1] = paragraphMark;
+  }
+  return letter;
+}
+
+int topOfPageCount(const LetterBuffer& letter) {
+  int count = 0;
+  for (const std::string& l : letter.lines) count += isTopOfPage(l);
+  return count;
+}
+
+std::string textCharacters(const LetterBuffer& letter) {
+  std::array<int, 256> seen{};
+  for (const std::string& l : letter.lines)
+    for (int c = 0; c < textColumns; ++c) ++seen[static_cast<uint8_t>(l[static_cast<size_t>(c)])];
+  seen[' '] = 0;
+  return std::string(reinterpret_cast<const char*>(seen.data()), sizeof seen);
+}
+
+void checkShape(const LetterBuffer& letter, int topOfPageLines, const char* after) {
+  static const std::string rule = topOfPageLine();
+  for (int n = 1; n <= letterLines; ++n) {
+    const std::string& l = letter.line(n);
+    const char mark = l.size() == static_cast<size_t>(lineLength) ? l[markColumn - 1] : 0;
+    const char* broken = nullptr;
+    if (l.size() != static_cast<size_t>(lineLength)) broken = "a line is not 73 characters";
+    else if (mark != ' ' && mark != paragraphMark && mark != topOfPageMark) broken = "a strange mark";
+    else if (mark == topOfPageMark && l != rule) broken = "a damaged top-of-page line";
+    if (broken) fuzzFailure(std::string(broken) + " after " + after + " at line " + std::to_string(n));
+  }
+  FUZZ_CHECK(topOfPageCount(letter) == topOfPageLines, std::string("a top-of-page line lost or made after ") + after);
+}
+
+// Typing a character, in overwrite or insert mode.
+void typeCharacter(LetterBuffer& L, Cursor& k, char ch) {
+  const int n = k.line, c = k.column;
+  if (isTopOfPage(L.line(n))) return;
+  if (!k.insert) {
+    if (L.at(n, c) == anchorMark) return;
+    L.at(n, c) = ch;
+    if (c < textColumns) {
+      ++k.column;
+      return;
+    }
+    if (n < letterLines && isBlankLine(L.line(n + 1))) carryLastWord(L, n);
+    k.column = 1;
+    if (n < letterLines) ++k.line;
+    return;
+  }
+  if (L.at(n, textColumns) != ' ') {
+    if (letterFull(L)) return;
+    splitLineAt(L, n, c);
+    L.at(n, c) = ch;
+    return;
+  }
+  insertCharacter(L.line(n), c, ch);
+  if (c < textColumns) {
+    ++k.column;
+    return;
+  }
+  if (letterFull(L) || n == letterLines) return;
+  openLineBelow(L, n);
+  CarriedWord w = carryLastWord(L, n);
+  k.line = n + 1;
+  k.column = std::min(textColumns, 1 + static_cast<int>(w.word.size()));
+}
+
+void pressEnter(LetterBuffer& L, Cursor& k) {
+  const int n = k.line, c = k.column;
+  if (!isTopOfPage(L.line(n))) {
+    const bool split = k.insert && n < letterLines;
+    if (k.insert && letterFull(L)) return;
+    if (split) {
+      splitLineAt(L, n, c);
+      L.at(n, markColumn) = paragraphMark;
+    } else if (blankFrom(L.line(n), c)) {
+      L.at(n, markColumn) = paragraphMark;
+    }
+  }
+  k.column = 1;
+  if (n < letterLines) ++k.line;
+}
+
+void deleteCharacter(LetterBuffer& L, Cursor& k) {
+  std::string& l = L.line(k.line);
+  if (isTopOfPage(l)) return;
+  if (blankFrom(l, k.column) && l[markColumn - 1] == paragraphMark) {
+    l[markColumn - 1] = ' ';
+    return;
+  }
+  if (l[static_cast<size_t>(k.column - 1)] == anchorMark) return;
+  deleteCharacterAt(l, k.column);
+}
+
+void deleteToEndOfLine(LetterBuffer& L, Cursor& k) {
+  std::string& l = L.line(k.line);
+  if (isTopOfPage(l)) return;
+  if (k.column > 1) {
+    blankToEnd(l, k.column);
+    return;
+  }
+  deleteLine(L, k.line);
+}
+
+void toggleTopOfPage(LetterBuffer& L, Cursor& k, int& topOfPageLines) {
+  std::string& l = L.line(k.line);
+  if (isTopOfPage(l)) {
+    l = blankLine();
+    --topOfPageLines;
+  } else if (blankFrom(l, 1)) {
+    l = topOfPageLine();
+    ++topOfPageLines;
+  }
+}
+
+void tabPush(LetterBuffer& L, Cursor& k, const TabStops& stops) {
+  const int stop = nextTabStop(stops, k.column);
+  if (stop == 0) return;
+  if (k.insert && !isTopOfPage(L.line(k.line)))
+    if (pushTextAlong(L, k.line, k.column, stop - k.column, k.anchorLine) == TabPush::Refused) return;
+  k.column = stop;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzBytes in{data, size};
+  LetterBuffer L = makeLetter(in);
+  TabStops stops = defaultTabStops;
+  for (int16_t& s : stops)
+    if (in.byte() & 1) s = static_cast<int16_t>(in.number(0, 80));
+  Cursor k;
+  int topOfPageLines = topOfPageCount(L);
+  checkShape(L, topOfPageLines, "loading");
+
+  // Enough keys to reach every corner of a letter, few enough to keep each run short.
+  for (int keys = 0; keys < 120 && !in.empty(); ++keys) {
+    const uint8_t key = in.byte();
+    const uint8_t arg = in.byte();
+    // Enter, reformatting, justifying, centring and tab pushes only move text about.
+    const bool keepsText = key % 16 == 4 || (key % 16 >= 8 && key % 16 <= 11) || key % 16 == 14;
+    const std::string textBefore = keepsText ? textCharacters(L) : std::string();
+    const char* name = "";
+    switch (key % 16) {
+      case 0:
+        name = "a move";
+        k.line = 1 + arg * letterLines / 256;
+        k.column = in.number(1, textColumns);
+        break;
+      case 1:
+      case 2:
+      case 3:
+        name = "typing";
+        typeCharacter(L, k, static_cast<char>(32 + arg % 94));
+        break;
+      case 4:
+        name = "Enter";
+        pressEnter(L, k);
+        break;
+      case 5:
+        name = "Del";
+        deleteCharacter(L, k);
+        break;
+      case 6:
+        name = "Backspace";
+        if (k.column > 1) {
+          --k.column;
+          deleteCharacter(L, k);
+        }
+        break;
+      case 7:
+        name = "F7";
+        deleteToEndOfLine(L, k);
+        break;
+      case 8: {
+        name = "reformatting";
+        const int end = reformatLetter(L, k.anchorLine);
+        FUZZ_CHECK(end >= 1 && end <= letterLines + 1, "reformatting ended outside the letter");
+        for (int n = end + 1; n <= letterLines; ++n) FUZZ_CHECK(isBlankLine(L.line(n)), "text below the reformatted end");
+        break;
+      }
+      case 9: {
+        name = "justifying";
+        const int end = reformatLetter(L, k.anchorLine);
+        justifyLetter(L, end - 1);
+        break;
+      }
+      case 10:
+        name = "centring";
+        centerLine(L, k.line);
+        break;
+      case 11:
+        name = "a tab push";
+        tabPush(L, k, stops);
+        break;
+      case 12:
+        name = "Ins";
+        k.insert = !k.insert;
+        break;
+      case 13:
+        name = "F3";
+        toggleTopOfPage(L, k, topOfPageLines);
+        break;
+      case 14: {
+        name = "justifying a line";
+        std::string l = L.line(k.line);
+        if (l[markColumn - 1] == topOfPageMark) break;
+        const int steps = justifyLineText(l);
+        FUZZ_CHECK(steps >= 0 && steps <= justifyStepLimit, "justifying a line ran away");
+        L.line(k.line) = l;
+        break;
+      }
+      default:
+        name = "a move down";
+        if (k.line < letterLines) ++k.line;
+        break;
+    }
+    checkShape(L, topOfPageLines, name);
+    if (keepsText) FUZZ_CHECK(textCharacters(L) == textBefore, std::string(name) + " lost or made text");
+  }
+  return 0;
+}
