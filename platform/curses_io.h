@@ -1,34 +1,24 @@
 #pragma once
-// The thin layer over ncurses that the terminal presenter uses. It is kept apart because the
-// ncurses header's names (clear, beep, ...) collide with the console's own.
-#include "platform/cell.h"
-#include "platform/keys.h"
+// The thin layer over ncurses that the terminal presenter uses: ncurses sets the terminal up
+// (its description, raw keys without echo, keypad mode, the alternate screen) and gives it
+// back; drawing and reading keys go past it, with the control strings and key strings taken
+// from the description here. It is kept apart because the ncurses header's names (clear,
+// beep, ...) collide with the console's own.
+#include <vector>
 
-// Sets up the terminal: locale, raw keys without echo, keypad decoding, a short escape
-// delay, colours. False when the terminal cannot be used (the reason is on standard error).
-bool cursesStart();
-void cursesEnd();     // give the terminal back (endwin); safe from a crash handler
-void cursesResume();  // take it again after cursesEnd()
-bool cursesUnicode();  // the locale shows Unicode glyphs
+#include "platform/keymap.h"
+#include "platform/screen_writer.h"
+
+// Sets up the terminal and fills in its codes. False when the terminal cannot be used (the
+// reason is on standard error).
+bool cursesStart(TerminalCodes& codes);
+// Gives the terminal back: plain colours and a normal cursor, then endwin. Safe from a crash
+// handler.
+void cursesEnd();
+void cursesResume();  // take it again after cursesEnd(); the screen is then to be drawn anew
 void cursesResize(int rows, int cols);
 int cursesRows();
 int cursesColumns();
 
-// Drawing into the next frame (rows and columns from 0); nothing shows before cursesFlush().
-void cursesPutCell(int row, int col, Cell cell);
-void cursesErase();
-void cursesText(int row, int col, const char* text);
-// visibility 0 hidden, 1 normal, 2 block.
-void cursesCursor(int row, int col, int visibility);
-void cursesFlush(bool repaintAll);
-void cursesBeep();
-
-// The next key already typed, read without waiting. `input` tells whether any input was
-// taken at all (an unknown sequence gives input without a key); `resized` is set when
-// ncurses itself reports a new size.
-struct CursesInput {
-  bool input = false;
-  bool resized = false;
-  Key key = noKey;
-};
-CursesInput cursesReadKey();
+// The key strings of the terminal's description, for the keys the program knows.
+std::vector<KeySequence> cursesKeyStrings();

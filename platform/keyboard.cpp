@@ -66,8 +66,10 @@ bool keyWaiting() {
 
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
+  // Keys already taken are handed out first; the terminal is asked only when they are used
+  // up, so that a paste costs no system call per key.
   if (theDevice.terminal) {
-    gather();
+    if (typeAhead.empty()) gather();
   } else if (typeAhead.empty() && !theDevice.script.empty()) {
     typeAhead.push_back(theDevice.script.front());
     theDevice.script.pop_front();
@@ -89,14 +91,15 @@ Key waitKey() {
   for (;;) {
     Key k = readKey();
     if (k != noKey) return k;
-    if (!keyWaiting()) {
-      if (theDevice.terminal) {
+    if (theDevice.terminal) {
+      // The frame goes out only when no key is waiting (the presenter looks), then the wait.
+      if (typeAhead.empty()) {
         terminalPresent();
         Key t = terminalReadKey(-1);
         if (t != noKey) typeAhead.push_back(t);
-      } else {
-        throw ScriptEnded{};
       }
+    } else if (!keyWaiting()) {
+      throw ScriptEnded{};
     }
   }
 }

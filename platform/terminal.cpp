@@ -9,9 +9,14 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/chain.h"
 #include "platform/curses_io.h"
+#include "platform/keymap.h"
+#include "platform/screen_writer.h"
 
 void (*beforeSignalExit)(int sig) = nullptr;
 
@@ -19,18 +24,16 @@ namespace {
 enum class TerminalState { NotStarted, Running, Restored };
 TerminalState state = TerminalState::NotStarted;
 
-// What the terminal shows now, so that a frame sends only the cells that changed.
-ScreenCells shown{};
-bool shownValid = false;   // false: the next frame repaints every cell
-bool tooSmall = false;     // the notice is up instead of the screen
-std::deque<Key> keys;      // decoded keys not yet handed out
+// The frames go out through the writer, which remembers what the terminal shows.
+ScreenWriter writer;
+bool tooSmall = false;  // the notice is up instead of the screen
 
-// Where the hardware cursor stands on the terminal and how it shows.
-struct ShownCursor {
-  int row = -1, col = -1, visibility = -1;
-  bool operator==(const ShownCursor&) const = default;
-};
-ShownCursor shownCursor;
+// Keys: the bytes read but not yet decoded, and the keys decoded but not yet handed out.
+std::vector<KeySequence> keyStrings;
+std::string inputBytes;
+std::deque<Key> keys;
+// A lone Esc is told from the start of a key's sequence by the wait for what follows it.
+constexpr int escapeDelayMs = 25;
 
 // Signals only set these; the waits act on them. The pipe wakes a wait that is blocked.
 volatile sig_atomic_t resizeSignalled = 0;
@@ -73,7 +76,26 @@ void drainWakePipe() {
   }
 }
 
-bool largeEnough() { return cursesRows() >= screenRows && cursesColumns() >= screenColumns; }
+// Sends what the writer has collected, in one write where the terminal takes it all.
+void sendOutput() {
+  const std::string& out = writer.out;
+  for (size_t done = 0; done < out.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&fd, 1, 100);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the terminal is gone: the wait for keys finds out
+    }
+  }
+  writer.out.clear();
+}
+
+bool largeEnough() { return writer.terminalRows >= screenRows && writer.terminalColumns >= screenColumns; }
 
 // visibility for the hardware cursor: hidden, an underline, or a block (a tall shape).
 int cursorVisibility(const Console& c) {
@@ -85,36 +107,30 @@ int cursorVisibility(const Console& c) {
 void sendFrame(bool repaintAll) {
   if (!largeEnough()) {
     if (!tooSmall || repaintAll) {
-      cursesErase();
-      cursesText(0, 0, "Please enlarge the terminal to 80 x 25");
-      cursesCursor(0, 0, 0);
-      cursesFlush(true);
+      writeNotice(writer, "Please enlarge the terminal to 80 x 25");
+      sendOutput();
     }
     tooSmall = true;
-    shownValid = false;
     return;
   }
-  if (tooSmall || repaintAll) {
-    cursesErase();
-    shownValid = false;
-  }
+  if (tooSmall || repaintAll) forgetTerminal(writer);
   tooSmall = false;
   const Console& c = console();
-  bool changed = !shownValid;
-  for (int i = 0; i < screenRows * screenColumns; ++i) {
-    size_t at = static_cast<size_t>(i);
-    if (shownValid && c.cells[at] == shown[at]) continue;
-    cursesPutCell(i / screenColumns, i % screenColumns, c.cells[at]);
-    shown[at] = c.cells[at];
-    changed = true;
-  }
   int col = c.col > screenColumns ? screenColumns : c.col;
-  ShownCursor cursor{c.row - 1, col - 1, cursorVisibility(c)};
-  if (!changed && cursor == shownCursor) return;  // nothing to send
-  cursesCursor(cursor.row, cursor.col, cursor.visibility);
-  cursesFlush(!shownValid);
-  shownCursor = cursor;
-  shownValid = true;
+  writeFrame(writer, c.cells, c.row - 1, col - 1, cursorVisibility(c));
+  sendOutput();
+}
+
+void takeTerminalSize() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    cursesResize(ws.ws_row, ws.ws_col);
+    writer.terminalRows = ws.ws_row;
+    writer.terminalColumns = ws.ws_col;
+  } else {
+    writer.terminalRows = cursesRows();
+    writer.terminalColumns = cursesColumns();
+  }
 }
 
 void start() {
@@ -124,16 +140,17 @@ void start() {
     return;
   }
   installSignalHandlers();
-  if (!cursesStart()) throw ProgramExit{1};
+  if (!cursesStart(writer.codes)) throw ProgramExit{1};
+  keyStrings = keySequences(cursesKeyStrings());
   state = TerminalState::Running;
-  shownValid = false;
+  takeTerminalSize();
+  forgetTerminal(writer);
 }
 
 // The terminal's size changed: take the new size and show everything again.
 void takeNewSize() {
   resizeSignalled = 0;
-  winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) cursesResize(ws.ws_row, ws.ws_col);
+  takeTerminalSize();
   sendFrame(true);
 }
 
@@ -147,20 +164,10 @@ void handleSignals() {
   if (resizeSignalled) takeNewSize();
 }
 
-// Bytes the terminal has sent that ncurses has not read yet.
+// Bytes the terminal has sent that are not read yet.
 bool inputWaiting() {
   int n = 0;
   return ::ioctl(STDIN_FILENO, FIONREAD, &n) == 0 && n > 0;
-}
-
-// Decodes every key that has arrived into the queue.
-void takeKeys() {
-  for (;;) {
-    CursesInput in = cursesReadKey();
-    if (!in.input) return;
-    if (in.resized) sendFrame(true);
-    if (in.key != noKey) keys.push_back(in.key);
-  }
 }
 
 // The terminal has gone (end of input, a hang-up): the program ends as on SIGHUP.
@@ -169,12 +176,37 @@ void takeKeys() {
   throw ProgramExit{128 + SIGHUP};
 }
 
+// Decodes every whole key among the bytes read; the start of a sequence that may go on stays
+// unless complete (its escape delay is over).
+void decodeInput(bool complete) {
+  size_t at = 0;
+  while (at < inputBytes.size()) {
+    DecodedKey d = decodeKey(std::string_view(inputBytes).substr(at), keyStrings, writer.codes.unicode, complete);
+    if (d.length == 0) break;
+    at += d.length;
+    if (d.key != noKey) keys.push_back(d.key);
+  }
+  inputBytes.erase(0, at);
+}
+
+// Reads what the terminal has sent, as much as there is (a paste comes in large pieces).
+void readInput() {
+  char buffer[4096];
+  ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) terminalLost();  // readable with nothing to read: the end of input
+  inputBytes.append(buffer, static_cast<size_t>(n));
+}
+
 using Clock = std::chrono::steady_clock;
 
 int remainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
 }
+
+// When the start of a sequence that may go on was read.
+Clock::time_point partialSince;
 }  // namespace
 
 void installSignalHandlers() {
@@ -197,24 +229,37 @@ Key terminalReadKey(int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     handleSignals();
-    takeKeys();
     if (!keys.empty()) {
       Key k = keys.front();
       keys.pop_front();
       return k;
     }
+    bool partial = !inputBytes.empty();
+    auto escapeEnd = partialSince + std::chrono::milliseconds(escapeDelayMs);
+    if (partial && Clock::now() >= escapeEnd) {
+      decodeInput(true);
+      continue;
+    }
     int wait = timeoutMs < 0 ? -1 : remainingMs(deadline);
+    if (partial) {
+      int untilEscapeEnd = remainingMs(escapeEnd) + 1;
+      if (wait < 0 || untilEscapeEnd < wait) wait = untilEscapeEnd;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     int ready = ::poll(fds, wakePipe[0] >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) terminalLost();
     if (ready > 0 && fds[1].revents) drainWakePipe();
-    // Readable with nothing to read is the end of input: waiting on would spin.
-    if (ready > 0 && fds[0].revents != 0 && !inputWaiting()) terminalLost();
-    if (ready == 0) {
-      handleSignals();
-      takeKeys();
-      if (keys.empty()) return noKey;
+    if (ready > 0 && fds[0].revents != 0) {
+      readInput();
+      decodeInput(false);
+      if (!partial && !inputBytes.empty()) partialSince = Clock::now();
+      continue;
     }
+    if (ready == 0 && !partial) {
+      handleSignals();
+      return noKey;
+    }
+    if (ready == 0 && timeoutMs >= 0 && remainingMs(deadline) == 0 && Clock::now() < escapeEnd) return noKey;
   }
 }
 
@@ -230,7 +275,8 @@ void terminalPresent() {
 
 void terminalBeep() {
   start();
-  cursesBeep();
+  writer.out += writer.codes.bell;
+  sendOutput();
 }
 
 void terminalSleep(double seconds) {
@@ -250,6 +296,7 @@ void terminalSleep(double seconds) {
 void restoreTerminal() {
   if (state != TerminalState::Running) return;
   cursesEnd();
+  forgetTerminal(writer);
   state = TerminalState::Restored;
 }
 
@@ -257,5 +304,6 @@ void resumeTerminal() {
   if (state != TerminalState::Restored) return;
   cursesResume();
   state = TerminalState::Running;
+  takeTerminalSize();
   sendFrame(true);
 }

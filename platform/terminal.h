@@ -1,6 +1,7 @@
 #pragma once
-// The terminal presenter: shows the memory screen through ncurses and decodes the keyboard.
-// It is started on first use, so a run that ends before drawing leaves the terminal alone.
+// The terminal presenter: shows the memory screen on the terminal (ncurses sets it up and gives
+// it back; the screen writer sends the frames) and decodes the keyboard. It is started on first
+// use, so a run that ends before drawing leaves the terminal alone.
 #include "platform/console.h"
 #include "platform/keys.h"
 

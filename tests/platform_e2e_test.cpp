@@ -2,6 +2,8 @@
 #include <csignal>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/e2e.h"
 #include "support/fixture.h"
@@ -56,4 +58,75 @@ TEST_F(TerminalEndToEnd, SigtermEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_EQ(run.waitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(run.waitForTextGone("MANAGEMENT MENU"));
   expectSaneTerminal(run);
+}
+
+// The kinds of terminal the program meets: its own colours, 8 colours (bright text bold),
+// none (light grounds reversed), and a locale without Unicode (frames in the terminal's
+// line-drawing set). In each the menu shows, the editor takes typing and cursor keys, and a
+// redraw after a resize shows the same screen.
+TEST_F(TerminalEndToEnd, EveryKindOfTerminalShowsTheScreensAndTakesTheKeys) {
+  SKIP_WITHOUT_E2E();
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* corner;  // the menu frame's top left corner as the terminal holds it
+    int titleFg, titleBg;  // PC colours of the title; -2: not a colour the terminal knows
+  };
+  const Case cases[] = {
+      {"256 colours", {}, "\u2554", 14, 1},
+      {"8 colours", {"TERM=xterm"}, "\u2554", 6, 1},
+      {"no colours", {"TERM=vt100"}, "\u2554", -2, -2},
+      {"no Unicode", {"LC_ALL=C"}, "l", 14, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makePackage();
+    E2eRun run(dir, c.environment);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    std::vector<std::vector<E2eCell>> cells = run.cells();
+    size_t corner = run.row(2).find(c.corner);
+    EXPECT_EQ(corner, 15u) << run.row(2);
+    // The title's first letter by its glyph (the capture holds the line-drawing shifts as
+    // characters of their own, so columns there are not the screen's).
+    const E2eCell* m = nullptr;
+    for (const E2eCell& cell : cells[1])
+      if (!m && cell.glyph == "M") m = &cell;
+    ASSERT_NE(m, nullptr);
+    if (c.titleFg != -2) {
+      EXPECT_EQ(m->fg, c.titleFg);
+      EXPECT_EQ(m->bg, c.titleBg);
+    }
+    run.keys({"3", "Enter"});
+    ASSERT_TRUE(run.waitForText("Type the name of your document"));
+    run.text("KINDS");
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText(" L= 1 C= 1"));
+    run.text("hello world");
+    ASSERT_TRUE(run.waitForText(" C= 12"));
+    run.keys({"Left", "Left", "Left", "Right"});
+    ASSERT_TRUE(run.waitForText(" C= 10"));
+    tmuxCommand(run.socket, {"resize-window", "-t", "0", "-x", "90", "-y", "28"});
+    tmuxCommand(run.socket, {"resize-window", "-t", "0", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(run.waitForText(" C= 10"));
+    EXPECT_NE(run.row(3).find("hello world"), std::string::npos) << run.row(3);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.waitForExit(), 128 + SIGTERM);
+    expectSaneTerminal(run);
+  }
+}
+
+TEST_F(TerminalEndToEnd, ATerminalSmallerThanTheScreenAsksToBeEnlargedThenShowsIt) {
+  SKIP_WITHOUT_E2E();
+  makePackage();
+  E2eRun run(dir);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  tmuxCommand(run.socket, {"resize-window", "-t", "0", "-x", "70", "-y", "20"});
+  ASSERT_TRUE(run.waitForText("Please enlarge the terminal to 80 x 25"));
+  EXPECT_TRUE(run.waitForTextGone("MANAGEMENT MENU"));
+  tmuxCommand(run.socket, {"resize-window", "-t", "0", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  EXPECT_TRUE(run.waitForTextGone("Please enlarge"));
+  std::vector<std::vector<E2eCell>> cells = run.cells();
+  EXPECT_EQ(cells[1][31].fg, 14);
+  EXPECT_EQ(cells[1][31].bg, 1);
 }

@@ -2,6 +2,9 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/keymap.h"
 
 TEST(KeyMap, TerminalKeyCodesGiveTheirPcKeys) {
@@ -42,5 +45,41 @@ TEST(KeyMap, TypedCharactersGiveTheirPcKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.c));
     EXPECT_EQ(keyFromCharacter(c.c), c.key);
+  }
+}
+
+TEST(KeyMap, TerminalBytesDecodeIntoKeys) {
+  // The description's strings come first; the common forms are known besides.
+  std::vector<KeySequence> sequences = keySequences(std::vector<KeySequence>{{"\x1bOC", keyRight}, {"\x7f", keyBackspace}});
+  struct Case {
+    const char* bytes;
+    bool unicode, complete;
+    Key key;
+    size_t length;  // 0: wait for more
+  };
+  const Case cases[] = {
+      {"a", true, false, 'a', 1},
+      {"\x1bOCx", true, false, keyRight, 3},      // application mode cursor key
+      {"\x1b[C", true, false, keyRight, 3},       // normal mode, from the common table
+      {"\x1b[21~", true, false, keyF10, 5},
+      {"\x1b[[A", true, false, keyF1, 4},         // the Linux console's F1
+      {"\x1b[1;5C", true, false, noKey, 6},       // a modified key the program has not: taken whole
+      {"\x1b", true, false, noKey, 0},            // Esc or a key's start: wait
+      {"\x1b", true, true, keyEsc, 1},            // nothing followed within the delay
+      {"\x1b[1", true, false, noKey, 0},
+      {"\x1b[1", true, true, keyEsc, 1},
+      {"\x1bx", true, false, keyEsc, 1},          // Esc, then x on its own
+      {"\x7f", true, false, keyBackspace, 1},
+      {"\r", true, false, keyEnter, 1},
+      {"\xC3\xA9", true, false, 130, 2},          // é in UTF-8
+      {"\xC3", true, false, noKey, 0},            // the rest of the character is on its way
+      {"\xE9", false, false, 130, 1},             // é as one byte without Unicode
+      {"\xFF", true, false, noKey, 1},            // not UTF-8 at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)) + (c.complete ? " complete" : ""));
+    DecodedKey d = decodeKey(c.bytes, sequences, c.unicode, c.complete);
+    EXPECT_EQ(d.key, c.key);
+    EXPECT_EQ(d.length, c.length);
   }
 }

@@ -1,0 +1,86 @@
+#pragma once
+// The screen writer: turns the memory screen into the bytes a terminal needs to show it. It
+// remembers what the terminal shows (cells, cursor, colours) after each frame, so that a frame
+// sends only the cells that changed, reaches them by the shortest cursor moves and changes
+// colours only where they differ. It never writes to the terminal itself: the bytes of a frame
+// collect in `out`, and the caller sends them with one write.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/cell.h"
+
+// The terminal's control strings the writer uses, taken once from its description.
+struct TerminalCodes {
+  // Cursor moves are the ECMA-48 forms (CUP, CUU, CUD, CUF, CUB, CHA): the writer formats
+  // them itself and takes a relative move where it is shorter. Otherwise every move is an
+  // absolute one through cursorTo (row and column from 0).
+  bool ansiMoves = false;
+  std::string (*cursorTo)(int row, int col) = nullptr;
+  // Colours: 0 for none (light grounds show reversed), 8 (bright text is bold), 16 or more.
+  int colours = 0;
+  // The colours are ECMA-48 SGR numbers, so foreground and background go in one code.
+  bool ansiColours = false;
+  std::array<std::string, 16> foreground{}, background{};  // each colour's own code otherwise
+  std::string reset, bold, reverse;
+  bool unicode = false;                       // glyphs are sent as UTF-8
+  std::string lineDrawingOn, lineDrawingOff;  // the line-drawing set; empty when there is none
+  std::array<char, 128> lineDrawing{};        // VT100 letter to the terminal's character (0: none)
+  // Saving and restoring the cursor with its colours (the DEC pair); empty when not used.
+  std::string saveCursor, restoreCursor;
+  std::string hideCursor, showCursor, blockCursor;
+  std::string clearScreen;
+  bool backgroundErase = false;   // a clear fills the screen with the current background
+  bool lastCellScrolls = false;   // writing the bottom right cell scrolls the screen
+  std::string bell;
+};
+
+// The colours and video attributes the terminal is drawing with.
+struct Pen {
+  int16_t fg = -1, bg = -1;  // terminal colour numbers; -1 the terminal's default
+  bool bold = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// A cursor position with the pen and character set that go with it (the saved cursor).
+struct PenPlace {
+  int row = -1, col = -1;
+  Pen pen;
+  int lineDrawing = 0;
+};
+
+// The writer and what it knows of the terminal. Rows and columns count from 0.
+struct ScreenWriter {
+  TerminalCodes codes;
+  int terminalRows = screenRows, terminalColumns = screenColumns;
+  ScreenCells shown{};      // the cells as the terminal shows them (blanks kept by their look)
+  bool shownValid = false;  // false: the next frame draws every cell
+  ScreenCells lastCells{};  // the memory screen as the last frame had it (a row alike is skipped whole)
+  int row = -1, col = -1;   // the terminal's cursor; -1 when not known
+  Pen pen;
+  bool penKnown = false;
+  int lineDrawing = -1;     // the line-drawing set is on (1), off (0), not known (-1)
+  int visibility = -1;      // cursor hidden (0), normal (1), block (2); -1 not known
+  PenPlace saved;           // what the terminal holds as its saved cursor (row -1: nothing)
+  bool savedUsed = false;   // this frame went straight to the saved cursor, or saved it
+  // Where the last frame's runs of changed cells began (row * 80 + column): a place that
+  // changes in frame after frame is the one worth keeping as the saved cursor.
+  std::array<int, 16> lastStarts{};
+  int lastStartCount = 0;
+  std::string out;          // the bytes of the frames built since the caller last sent them
+};
+
+// The terminal shows something the writer does not know (a start, a resize, a resume): the
+// next frame clears it and draws everything.
+void forgetTerminal(ScreenWriter& w);
+
+// Appends the bytes that make the terminal show cells with the cursor at (cursorRow,
+// cursorCol) and the given visibility (0 hidden, 1 normal, 2 block).
+void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cursorCol, int visibility);
+
+// Appends a cleared screen with text in its top left corner and the cursor hidden (the notice
+// shown while the terminal is too small); the next frame draws everything again.
+void writeNotice(ScreenWriter& w, const char* text);
+
+// Appends what gives the terminal back plain colours and a normal cursor.
+void writeRestore(ScreenWriter& w);

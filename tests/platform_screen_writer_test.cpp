@@ -1,0 +1,222 @@
+// The screen writer: what a frame costs in bytes, and that the terminal ends up showing the
+// memory screen whatever the order and the shortcuts the writer chose.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/colours.h"
+#include "platform/screen_writer.h"
+
+namespace {
+// An ECMA-48 terminal with 16 colours and the DEC saved cursor, as xterm describes itself.
+TerminalCodes xtermCodes() {
+  TerminalCodes c;
+  c.ansiMoves = true;
+  c.colours = 256;
+  c.ansiColours = true;
+  c.reset = "\x1b(B\x1b[m";
+  c.unicode = true;
+  c.saveCursor = "\x1b" "7";
+  c.restoreCursor = "\x1b" "8";
+  c.hideCursor = "\x1b[?25l";
+  c.showCursor = "\x1b[?12l\x1b[?25h";
+  c.blockCursor = "\x1b[?12;25h";
+  c.clearScreen = "\x1b[H\x1b[2J";
+  c.backgroundErase = true;
+  return c;
+}
+
+ScreenCells screenOf(Cell c) {
+  ScreenCells cells;
+  cells.fill(c);
+  return cells;
+}
+
+// A small model of the terminal the codes above describe: enough to follow the writer.
+struct ModelTerminal {
+  struct Shown {
+    char32_t glyph = U' ';
+    int fg = -1, bg = -1;
+  };
+  std::vector<Shown> cells = std::vector<Shown>(screenRows * screenColumns);
+  int row = 0, col = 0, fg = -1, bg = -1;
+  bool pendingWrap = false;
+  int savedRow = 0, savedCol = 0, savedFg = -1, savedBg = -1;
+  std::string fault;  // the first thing the writer sent that a terminal would get wrong
+
+  void sgr(const std::vector<int>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      int v = p[i];
+      if (v == 0) fg = bg = -1;
+      else if (v >= 30 && v <= 37) fg = v - 30;
+      else if (v >= 90 && v <= 97) fg = v - 90 + 8;
+      else if (v >= 40 && v <= 47) bg = v - 40;
+      else if (v >= 100 && v <= 107) bg = v - 100 + 8;
+      else fault = "unexpected SGR " + std::to_string(v);
+    }
+  }
+  void control(const std::string& params, char final) {
+    if (!params.empty() && params[0] == '?') return;  // cursor shape and visibility
+    std::vector<int> p;
+    std::string item;
+    for (char ch : params + ";") {
+      if (ch == ';') {
+        p.push_back(item.empty() ? -1 : std::stoi(item));
+        item.clear();
+      } else {
+        item += ch;
+      }
+    }
+    auto arg = [&](size_t i, int d) { return i < p.size() && p[i] >= 0 ? p[i] : d; };
+    pendingWrap = false;
+    switch (final) {
+      case 'H': row = arg(0, 1) - 1; col = arg(1, 1) - 1; break;
+      case 'A': row -= arg(0, 1); break;
+      case 'B': row += arg(0, 1); break;
+      case 'C': col += arg(0, 1); break;
+      case 'D': col -= arg(0, 1); break;
+      case 'G': col = arg(0, 1) - 1; break;
+      case 'J':
+        for (Shown& s : cells) s = Shown{U' ', -1, bg};
+        break;
+      case 'm': {
+        std::vector<int> values;
+        for (int v : p) values.push_back(v < 0 ? 0 : v);
+        sgr(values);
+        break;
+      }
+      default: fault = std::string("unexpected control ") + final;
+    }
+    if (row < 0 || row >= screenRows || col < 0 || col >= screenColumns) fault = "cursor moved off the screen";
+  }
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b) {
+        char next = bytes.at(i + 1);
+        if (next == '7') {
+          savedRow = row, savedCol = col, savedFg = fg, savedBg = bg;
+          ++i;
+        } else if (next == '8') {
+          row = savedRow, col = savedCol, fg = savedFg, bg = savedBg;
+          pendingWrap = false;
+          ++i;
+        } else if (next == '(') {
+          i += 2;
+        } else if (next == '[') {
+          size_t end = i + 2;
+          while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+          control(bytes.substr(i + 2, end - i - 2), bytes.at(end));
+          i = end;
+        }
+        continue;
+      }
+      if (b == '\r') { col = 0; pendingWrap = false; continue; }
+      if (b == '\b') { if (col > 0) --col; pendingWrap = false; continue; }
+      char32_t u = b;
+      if (b >= 0xE0) { u = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F); i += 2; }
+      else if (b >= 0xC0) { u = ((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F); i += 1; }
+      if (pendingWrap) fault = "a glyph written past the last column";
+      cells[static_cast<size_t>(row * screenColumns + col)] = Shown{u, fg, bg};
+      if (col == screenColumns - 1) pendingWrap = true;
+      else ++col;
+    }
+  }
+  // The first cell that does not look as the memory screen has it, or "" when all do.
+  std::string differenceFrom(const ScreenCells& screen) const {
+    for (int i = 0; i < screenRows * screenColumns; ++i) {
+      Cell c = screen[static_cast<size_t>(i)];
+      const Shown& s = cells[static_cast<size_t>(i)];
+      char32_t glyph = cp437Unicode[c.ch] == 0 ? U' ' : cp437Unicode[c.ch];
+      int wantFg = terminalColourOf(attrForeground(c.attr)), wantBg = terminalColourOf(attrBackground(c.attr));
+      bool blank = glyph == U' ';
+      if (s.glyph != glyph || s.bg != wantBg || (!blank && s.fg != wantFg))
+        return "row " + std::to_string(i / screenColumns + 1) + " column " + std::to_string(i % screenColumns + 1);
+    }
+    return "";
+  }
+};
+
+// Presents a frame through the writer and returns the bytes it sent.
+std::string frame(ScreenWriter& w, const ScreenCells& cells, int row, int col, int visibility) {
+  w.out.clear();
+  writeFrame(w, cells, row, col, visibility);
+  return w.out;
+}
+}  // namespace
+
+TEST(ScreenWriter, AChangeSendsOnlyWhatItNeeds) {
+  const uint8_t text = makeAttr(7, 1), status = makeAttr(0, 3);
+  ScreenWriter w;
+  w.codes = xtermCodes();
+  forgetTerminal(w);
+  ScreenCells cells = screenOf(Cell{' ', text});
+  for (int c = 1; c <= 80; ++c) cells[static_cast<size_t>(cellIndex(1, c))] = Cell{' ', status};
+  frame(w, cells, 2, 4, 1);  // the first frame draws everything
+
+  EXPECT_EQ(frame(w, cells, 2, 4, 1), "") << "nothing changed";
+
+  // A character typed where the cursor stands: the glyph, in the text's colours (the status
+  // row was drawn last), and the cursor is where it ends.
+  cells[static_cast<size_t>(cellIndex(3, 5))] = Cell{'a', text};
+  EXPECT_EQ(frame(w, cells, 2, 5, 1), "\x1b[37;44ma");
+
+  // A cell elsewhere in the colours in use: one move there, the glyph, one move back.
+  cells[static_cast<size_t>(cellIndex(10, 30))] = Cell{'b', text};
+  EXPECT_EQ(frame(w, cells, 2, 5, 1), "\x1b[10;30Hb\x1b[3;6H");
+
+  // Typing: the character and the column in the status (other colours, one code for both).
+  // The status field changes frame after frame, so it is kept as the saved cursor, which
+  // brings its colours back with it.
+  const char* typed[] = {
+      "c\x1b[1;74H\x1b[30;46m2\x1b[3;7H",
+      "\x1b[1;74H3\x1b[3;7H\x1b[37;44md",
+      "e\x1b[1;74H\x1b[30;46m\x1b" "74\x1b[3;9H",
+      "\x1b" "85\x1b[3;9H\x1b[37;44mf",
+      "g\x1b" "86\x1b[3;11H",
+  };
+  for (int i = 0; i < 5; ++i) {
+    cells[static_cast<size_t>(cellIndex(3, 6 + i))] = Cell{static_cast<uint8_t>('c' + i), text};
+    cells[static_cast<size_t>(cellIndex(1, 74))] = Cell{static_cast<uint8_t>('2' + i), status};
+    EXPECT_EQ(frame(w, cells, 2, 6 + i, 1), typed[i]) << i;
+  }
+
+  // A hidden cursor is hidden first and left where the drawing ends; a short way along the
+  // row is a relative move, or the cells passed written again where they are in the pen.
+  cells[static_cast<size_t>(cellIndex(3, 14))] = Cell{196, text};
+  EXPECT_EQ(frame(w, cells, 2, 11, 0), "\x1b[?25l\x1b[3C\x1b[37;44m\xE2\x94\x80");
+  cells[static_cast<size_t>(cellIndex(3, 17))] = Cell{'h', text};
+  EXPECT_EQ(frame(w, cells, 2, 11, 0), "  h");
+}
+
+TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
+  std::mt19937 random(8);
+  const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, '1', '.'};
+  const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7)};
+  auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
+
+  ScreenWriter w;
+  w.codes = xtermCodes();
+  forgetTerminal(w);
+  ModelTerminal terminal;
+  ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
+  for (int n = 0; n < 300; ++n) {
+    int changes = n % 50 == 0 ? 2000 : static_cast<int>(random() % 12) + 1;
+    for (int i = 0; i < changes; ++i) {
+      size_t at = n % 7 == 0 ? static_cast<size_t>(random() % 80) : random() % cells.size();
+      cells[at] = Cell{pick(glyphs), pick(attrs)};
+    }
+    if (n == 151) forgetTerminal(w);  // as after a resize: everything again
+    int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
+    terminal.feed(frame(w, cells, row, col, n % 3 == 0 ? 0 : 1));
+    ASSERT_EQ(terminal.fault, "") << "frame " << n;
+    ASSERT_EQ(terminal.differenceFrom(cells), "") << "frame " << n;
+    if (n % 3 != 0) {
+      ASSERT_EQ(terminal.row, row) << "frame " << n;
+      ASSERT_EQ(terminal.col, col) << "frame " << n;
+    }
+  }
+}
