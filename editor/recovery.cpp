@@ -17,20 +17,6 @@ namespace {
 constexpr int maxAttempts = 1000;
 constexpr char32_t horizontalRule = 0x2500;
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // Every glyph of the PC character set lies in the Basic Multilingual Plane.
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A byte that shows as a blank cell: trailing ones are trimmed.
 bool showsBlank(char b) { return b == ' ' || b == '\0'; }
 

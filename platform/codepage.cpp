@@ -43,6 +43,19 @@ AsciiGlyph cp437Ascii(uint8_t byte) {
   return highGlyphs[byte - 127];
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 int cp437FromUnicode(char32_t c) {
   for (int b = 128; b < 256; ++b)
     if (cp437Unicode[static_cast<size_t>(b)] == c) return b;

@@ -3,6 +3,7 @@
 // typed Unicode character to its byte.
 #include <array>
 #include <cstdint>
+#include <string>
 
 // The Unicode code point of each byte's glyph. Bytes 1-31 and 127 are the PC's graphic
 // glyphs, not control characters; byte 0 shows as a blank (0 here).
@@ -47,3 +48,6 @@ AsciiGlyph cp437Ascii(uint8_t byte);
 
 // The byte whose glyph is the Unicode character c, among the bytes 128-255; -1 when none is.
 int cp437FromUnicode(char32_t c);
+
+// Appends c as UTF-8. Every glyph of the PC character set lies in the Basic Multilingual Plane.
+void appendUtf8(std::string& out, char32_t c);

@@ -174,19 +174,6 @@ std::string pathTo(const ScreenWriter& w, const ScreenCells& cells, int fromRow,
   return again.size() < move.size() ? again : move;
 }
 
-void appendUtf8(std::string& s, char32_t u) {
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // The terminal's character for a byte without Unicode, from the line-drawing set or not.
 char asciiCharacter(const TerminalCodes& codes, uint8_t ch, bool& lineDrawing) {
   AsciiGlyph g = cp437Ascii(ch);

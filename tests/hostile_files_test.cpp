@@ -45,14 +45,6 @@ bool finishesInTime(const std::function<void()>& f, std::chrono::milliseconds li
   return false;
 }
 
-int raisedCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 class HostileFilesTest : public LibraryTest {
  protected:

@@ -12,14 +12,6 @@
 
 namespace {
 
-int raisedCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 class LibraryFilesTest : public LibraryTest {
  protected:

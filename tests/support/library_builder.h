@@ -3,6 +3,7 @@
 // written straight as bytes from a list of titles and line texts, and the library read back
 // the same way, so tests compare what the program wrote with what they expect.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,8 +12,19 @@
 #include "library/library_files.h"
 #include "library/library_lock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
+
+// The code an operation raised, or 0 when it raised none.
+inline int raisedCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RaisedError& e) {
+    return e.code;
+  }
+  return 0;
+}
 
 // A letter as a test writes it: the title as stored and its lines (each padded to 73).
 struct TestLetter {
