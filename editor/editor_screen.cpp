@@ -10,10 +10,6 @@
 #include "platform/console.h"
 
 namespace {
-constexpr int firstWindowRow = 3;
-constexpr int lastWindowRow = 18;
-constexpr int windowLines = lastWindowRow - firstWindowRow + 1;
-constexpr int lastTopLine = letterLines - windowLines + 1;  // 135: the window never passes line 150
 
 int statusLength = 0;  // length of the status now on row 1, so a shorter one blanks the rest
 

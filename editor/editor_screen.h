@@ -2,6 +2,19 @@
 // The editor's screen operations and the steps of its command loop at which every key
 // handler continues.
 
+#include "editor/letter_buffer.h"
+
+// The window's place on the screen: letter lines on rows 3-18, text columns 1-72 on screen
+// columns 5-76, the paragraph glyph in column 77, messages on row 25.
+constexpr int firstWindowRow = 3;
+constexpr int lastWindowRow = 18;
+constexpr int windowLines = lastWindowRow - firstWindowRow + 1;
+constexpr int lastTopLine = letterLines - windowLines + 1;  // 135: the window never passes line 150
+constexpr int firstColumn = 5;
+constexpr int lastColumn = 76;
+constexpr int markGlyphColumn = 77;
+constexpr int messageRow = 25;
+
 // Where a handler continues the command loop.
 enum class Step {
   Redraw,        // redrawWindow, then SettleCursor

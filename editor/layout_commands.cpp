@@ -12,11 +12,6 @@
 #include "platform/keyboard.h"
 
 namespace {
-constexpr int firstColumn = 5;   // screen column of text column 1
-constexpr int lastColumn = 76;   // screen column of text column 72
-constexpr int markGlyphColumn = 77;
-constexpr int firstWindowRow = 3;
-constexpr int messageRow = 25;
 
 constexpr int rulerRow = 20;
 constexpr int pointerRow = 21;

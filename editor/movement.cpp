@@ -4,12 +4,7 @@
 #include "editor/editor_commands.h"
 
 namespace {
-constexpr int firstColumn = 5;   // screen column of text column 1
-constexpr int lastColumn = 76;   // screen column of text column 72
-constexpr int firstRow = 3;
-constexpr int lastRow = 18;
 constexpr int pageStep = 14;
-constexpr int lastTopLine = 135;
 
 EditorState& ed() { return program().editor; }
 
@@ -20,7 +15,7 @@ Step settleCursor() {
   // An anchor mark under the cursor sends it right; each Right move advances one cell, and the
   // last cell of the letter, where Right cannot move, lets the cursor rest even on a mark.
   if (cursorCharacter() == anchorMark && !onLastCell()) return moveRight();
-  if (ed().cursorRow > lastRow) ed().cursorRow = lastRow;
+  if (ed().cursorRow > lastWindowRow) ed().cursorRow = lastWindowRow;
   return Step::Status;
 }
 
@@ -40,7 +35,7 @@ Step moveUp() {
   EditorState& e = ed();
   if (e.currentLine() == 1) return Step::SettleCursor;
   refreshCursorCell();
-  if (--e.cursorRow < firstRow) {
+  if (--e.cursorRow < firstWindowRow) {
     --e.topLine;
     return Step::Redraw;
   }
@@ -51,7 +46,7 @@ Step moveDown() {
   EditorState& e = ed();
   if (e.currentLine() == letterLines) return Step::Status;
   refreshCursorCell();
-  if (++e.cursorRow > lastRow) {
+  if (++e.cursorRow > lastWindowRow) {
     ++e.topLine;
     return Step::ScrollRedraw;
   }
@@ -80,9 +75,9 @@ Step moveLeft() {
     if (cursorCharacter() != anchorMark) break;  // also above the window: it follows below
     --e.cursorColumn;
   }
-  if (e.cursorRow < firstRow) {
-    e.topLine += e.cursorRow - firstRow;
-    e.cursorRow = firstRow;
+  if (e.cursorRow < firstWindowRow) {
+    e.topLine += e.cursorRow - firstWindowRow;
+    e.cursorRow = firstWindowRow;
     return Step::Redraw;
   }
   return Step::SettleCursor;
@@ -96,7 +91,7 @@ Step moveRight() {
     e.cursorColumn = firstColumn;
     ++e.cursorRow;
   }
-  if (e.cursorRow > lastRow) {
+  if (e.cursorRow > lastWindowRow) {
     ++e.topLine;
     return Step::ScrollRedraw;
   }

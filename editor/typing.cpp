@@ -6,10 +6,6 @@
 #include "platform/keyboard.h"
 
 namespace {
-constexpr int firstColumn = 5;
-constexpr int lastColumn = 76;
-constexpr int lastRow = 18;
-constexpr int messageRow = 25;
 
 constexpr const char* insertIndicator = "I N S E R T   M O D E";
 constexpr const char* insertLineFull =
@@ -29,7 +25,7 @@ bool noRoomBelow() { return letterFull(letter()) || ed().currentLine() == letter
 Step toStartOfNextLine() {
   EditorState& e = ed();
   e.cursorColumn = firstColumn;
-  if (++e.cursorRow > lastRow) {
+  if (++e.cursorRow > lastWindowRow) {
     ++e.topLine;
     return Step::ScrollRedraw;
   }
@@ -39,9 +35,9 @@ Step toStartOfNextLine() {
 // The cursor one row down after a line was opened under it; the row stays at most 18.
 void followOpenedLine() {
   EditorState& e = ed();
-  if (++e.cursorRow > lastRow) {
+  if (++e.cursorRow > lastWindowRow) {
     ++e.topLine;
-    e.cursorRow = lastRow;
+    e.cursorRow = lastWindowRow;
   }
 }
 
@@ -71,7 +67,7 @@ Step overwriteTyping(char ch) {
   ++e.cursorRow;
   e.cursorColumn = firstColumn + length;
   if (holdsAnchor(w.word)) ++e.anchorLine;
-  if (e.cursorRow > lastRow) {
+  if (e.cursorRow > lastWindowRow) {
     ++e.topLine;
     return Step::ScrollRedraw;
   }
@@ -128,11 +124,11 @@ Step insertTyping(char ch) {
   if (e.anchorLine > line) ++e.anchorLine;
   ++e.cursorRow;
   openLineBelow(L, line);
-  if (e.cursorRow > lastRow) ++e.topLine;
+  if (e.cursorRow > lastWindowRow) ++e.topLine;
   CarriedWord w = carryLastWord(L, line);
   e.cursorColumn = firstColumn + static_cast<int>(w.word.size());
   if (holdsAnchor(w.word)) e.anchorLine = static_cast<int16_t>(line + 1);  // it follows its mark
-  return e.cursorRow > lastRow ? Step::ScrollRedraw : Step::Redraw;
+  return e.cursorRow > lastWindowRow ? Step::ScrollRedraw : Step::Redraw;
 }
 
 // Overwrite mode's Enter: a line with nothing but blanks from the cursor on ends a paragraph.

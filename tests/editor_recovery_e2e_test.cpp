@@ -14,17 +14,11 @@
 
 #include "support/e2e.h"
 #include "support/library_builder.h"
+#include "support/recovery_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> recoveryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("letters-recovered-")) names.push_back(e.path().filename().string());
-  return names;
-}
 
 void expectSaneTerminal(E2eRun& run) {
   std::string settings = run.terminalSettings();

@@ -15,18 +15,11 @@
 #include "platform/errors.h"
 #include "platform/terminal.h"
 #include "support/library_builder.h"
+#include "support/recovery_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> recoveryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("letters-recovered-")) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // 5 March 2024, 14:07:09 local time.
 std::time_t fixedTime() {
