@@ -1,0 +1,156 @@
+#include "support/spooler.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+// The environment with the given settings added or replacing those of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const std::string& x : extra)
+      replaced = replaced || entry.substr(0, x.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+    if (!replaced) env.emplace_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+int reap(pid_t child, int options) {
+  int status = 0;
+  pid_t r;
+  while ((r = ::waitpid(child, &status, options)) < 0 && errno == EINTR) {
+  }
+  if (r != child) return -2;  // still running (or not ours)
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+fs::path sourceRoot() {
+  const char* source = std::getenv("LETTERS_SOURCE");
+  return source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+bool isFifo(const fs::path& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
+                const std::string& errFile) {
+  ToolRun run;
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = environmentWith(extraEnvironment);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!errFile.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, args[0].c_str(), &actions, nullptr, pointers(args).data(), pointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return run;
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    run.out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  run.status = reap(child, 0);
+  return run;
+}
+
+SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& extraEnvironment, const fs::path& errLog) {
+  std::vector<std::string> args = {"/bin/sh", (sourceRoot() / "scripts/letters-print-spooler.sh").string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env = environmentWith(extraEnvironment);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  // Its own process group, and the default action for the signals the script traps (a
+  // test runner may ignore some of them, and a shell cannot trap what it started ignoring).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, s);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attr, 0);
+  if (posix_spawn(&pid, args[0].c_str(), &files, &attr, pointers(args).data(), pointers(env).data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&files);
+  for (int i = 0; pid > 0 && i < 200 && !ready; ++i) {
+    ready = isFifo(packageDir / "LPT1");
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+SpoolerRun::~SpoolerRun() {
+  if (pid <= 0) return;
+  signalGroup(SIGCONT);
+  signalGroup(SIGTERM);
+  if (waitForExit(5000) == -2) {
+    signalGroup(SIGKILL);
+    reap(pid, 0);
+  }
+}
+
+void SpoolerRun::signal(int sig) {
+  if (pid > 0) ::kill(pid, sig);
+}
+
+void SpoolerRun::signalGroup(int sig) {
+  if (pid > 0) ::kill(-pid, sig);
+}
+
+int SpoolerRun::waitForExit(int timeoutMs) {
+  if (pid <= 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = reap(pid, WNOHANG);
+    if (status != -2) {
+      pid = -1;
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
