@@ -117,9 +117,12 @@ SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string
   if (posix_spawn(&pid, args[0].c_str(), &files, &attr, pointers(args).data(), pointers(env).data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&files);
-  for (int i = 0; pid > 0 && i < 200 && !ready; ++i) {
-    ready = isFifo(packageDir / "LPT1");
-    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Reading: a writer can open the FIFO (the empty job this makes is skipped).
+  for (int i = 0; pid > 0 && i < 250 && !ready; ++i) {
+    int fd = isFifo(packageDir / "LPT1") ? ::open((packageDir / "LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ready = fd >= 0;
+    if (ready) ::close(fd);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 

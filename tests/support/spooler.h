@@ -28,7 +28,7 @@ bool isFifo(const std::filesystem::path& path);
 // to the file errLog.
 struct SpoolerRun {
   // Starts the script with the given arguments (the package directory among them) and the
-  // environment plus extraEnvironment. Waits until packageDir/LPT1 is a FIFO.
+  // environment plus extraEnvironment. Waits until the script reads packageDir/LPT1.
   SpoolerRun(const std::filesystem::path& packageDir, const std::vector<std::string>& arguments,
              const std::vector<std::string>& extraEnvironment, const std::filesystem::path& errLog);
   ~SpoolerRun();
@@ -44,5 +44,5 @@ struct SpoolerRun {
   int waitForExit(int timeoutMs);
 
   pid_t pid = -1;
-  bool ready = false;  // LPT1 became a FIFO
+  bool ready = false;  // the script reads LPT1
 };
