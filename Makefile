@@ -1,7 +1,8 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev python3
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev \
+  cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core
 
 .PHONY: build demo test test-plain test-sanitize test-fuzz clean
 

@@ -1,5 +1,5 @@
-// The install: `cmake --install BUILD --prefix DIR` puts the program and its manual page in
-// place under DIR.
+// The install: `cmake --install BUILD --prefix DIR` puts the program, its print spooler and
+// its manual page in place under DIR.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@ std::string contents(const fs::path& p) {
   return s.str();
 }
 
-TEST(Install, PutsTheProgramAndTheManualPageUnderThePrefix) {
+TEST(Install, PutsTheProgramTheSpoolerAndTheManualPageUnderThePrefix) {
   const char* binary = std::getenv("LETTERS_BINARY");
   if (binary == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
   // The source tree: LETTERS_SOURCE, else the one this file is in.
@@ -39,6 +39,8 @@ TEST(Install, PutsTheProgramAndTheManualPageUnderThePrefix) {
   EXPECT_EQ(::access((prefix / "bin/letters").c_str(), X_OK), 0);
   EXPECT_EQ(contents(prefix / "share/man/man1/letters.1"), contents(source / "docs/letters.1"));
   EXPECT_EQ(contents(prefix / "bin/letters"), contents(binary));
+  EXPECT_EQ(::access((prefix / "bin/letters-print-spooler").c_str(), X_OK), 0);
+  EXPECT_EQ(contents(prefix / "bin/letters-print-spooler"), contents(source / "scripts/letters-print-spooler.sh"));
   fs::remove_all(prefix);
 }
 

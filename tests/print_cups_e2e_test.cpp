@@ -1,8 +1,7 @@
 // Printing on paper through a real print server: the program in a terminal prints letters
 // through the spooler script to a private cupsd whose queues make PDF with CUPS's own
 // filters, and the PDFs are read back with poppler's tools: the sheets, the text lines on
-// each in order, the page numbers, the PC glyphs. Then the jobs the server refuses, and the
-// raw mode.
+// each in order, the page numbers, the PC glyphs. Then the jobs the server refuses.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -147,6 +146,7 @@ struct Sheet {
   const char* media;
   double width, height;
 };
+void PrintTo(const Sheet& s, std::ostream* os) { *os << s.media; }
 
 class CupsEndToEnd : public LibraryTest, public ::testing::WithParamInterface<Sheet> {
  protected:
@@ -281,5 +281,79 @@ TEST_P(CupsEndToEnd, LettersPrintAsTheProgramsPagesOnePerSheet) {
 INSTANTIATE_TEST_SUITE_P(Sheets, CupsEndToEnd,
                          ::testing::Values(Sheet{"A4", 595, 842}, Sheet{"Letter", 612, 792}),
                          [](const auto& info) { return std::string(info.param.media); });
+
+// The spooler and the server without the program: jobs as the program sends them.
+class CupsSpooling : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    fs::create_directories(dir / "tmp");
+  }
+  std::vector<std::string> environment(std::vector<std::string> env, const std::string& queue) {
+    env.push_back("LETTERS_LP_OPTIONS=-d " + queue);
+    env.push_back("TMPDIR=" + (dir / "tmp").string());
+    return env;
+  }
+  std::vector<fs::path> unprinted() const {
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir / "unprinted"))
+      for (const auto& e : fs::directory_iterator(dir / "unprinted")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+// One page with one letter line, then the extra form feed.
+const std::string oneLineJob = "\r\n\r\n\r\n" + textLine("Kept letter") + "\r\n" + [] {
+  std::string s;
+  for (int line = 5; line <= 61; ++line) s += "\r\n";
+  return s;
+}() + std::string(35, ' ') + "Page  1 \f\f";
+
+TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+
+  struct Refusal {
+    const char* name;
+    std::vector<std::string> environment;
+  };
+  const Refusal refusals[] = {
+      {"no server there", environment({"CUPS_SERVER=127.0.0.1:1"}, "a4")},
+      {"no such queue", environment(cups.environment(), "nosuch")},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    size_t before = unprinted().size();
+    SpoolerRun spooler(dir, {dir.string()}, r.environment, dir / "spooler.log");
+    ASSERT_TRUE(spooler.ready);
+    ASSERT_TRUE(sendPrintJob(dir, oneLineJob));
+    // The spooler says where the job is once it is there.
+    auto said = [&] {
+      return unprinted().size() > before && readFile("spooler.log").find(unprinted().back().string()) != std::string::npos;
+    };
+    for (int i = 0; i < 500 && !said(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(said()) << readFile("spooler.log");
+    ASSERT_EQ(unprinted().size(), before + 1);
+    EXPECT_EQ(readFile("unprinted/" + unprinted().back().filename().string()), oneLineJob);
+  }
+
+  // Printed again as the spooler's message says: into LPT1 while it runs.
+  SpoolerRun spooler(dir, {dir.string()}, environment(cups.environment(), "a4"), dir / "spooler.log");
+  ASSERT_TRUE(spooler.ready);
+  int jobs = 0;
+  for (const fs::path& kept : unprinted()) {
+    fs::remove(cups.output("a4"));
+    ASSERT_TRUE(sendPrintJob(dir, readFile("unprinted/" + kept.filename().string())));
+    ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << cups.errorLog();
+    int sheets = 0;
+    fs::create_directories(dir / "scratch");
+    std::vector<PdfPage> pages = readPdf(cups.output("a4"), dir / "scratch", sheets);
+    EXPECT_EQ(sheets, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
+  }
+}
 
 }  // namespace

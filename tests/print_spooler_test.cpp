@@ -47,18 +47,6 @@ class SpoolerScriptTest : public PackageTest {
         dir / "spooler.log");
   }
 
-  // A job as the program sends one: everything between one opening of LPT1 and its closing.
-  void sendJob(const std::string& bytes) {
-    int fd = -1;
-    for (int i = 0; i < 300 && fd < 0; ++i) {
-      fd = ::open((dir / "LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-  }
-
   bool waitFor(const std::string& name) {
     for (int i = 0; i < 300; ++i) {
       if (exists(name)) return true;
@@ -94,7 +82,7 @@ TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingOnlyTheFifoAndAnUnsentJob) {
     start();
     ASSERT_TRUE(spooler->ready);
     if (c.handing) {
-      sendJob(job);
+      ASSERT_TRUE(sendPrintJob(dir, job));
       ASSERT_TRUE(waitFor("lp-started"));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

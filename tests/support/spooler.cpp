@@ -92,6 +92,18 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::str
   return run;
 }
 
+bool sendPrintJob(const fs::path& packageDir, const std::string& bytes) {
+  int fd = -1;
+  for (int i = 0; i < 300 && fd < 0; ++i) {
+    fd = ::open((packageDir / "LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (fd < 0) return false;
+  bool sent = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return sent;
+}
+
 SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& extraEnvironment, const fs::path& errLog) {
   std::vector<std::string> args = {"/bin/sh", (sourceRoot() / "scripts/letters-print-spooler.sh").string()};

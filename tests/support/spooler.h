@@ -24,6 +24,11 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::str
 // True when the file at path is a FIFO.
 bool isFifo(const std::filesystem::path& path);
 
+// Sends one print job to the spooler reading packageDir/LPT1, as the program does: opens the
+// FIFO (waiting up to 3 seconds for a reader), writes the bytes and closes it. False when
+// nobody read it or the bytes did not all go.
+bool sendPrintJob(const std::filesystem::path& packageDir, const std::string& bytes);
+
 // scripts/letters-print-spooler.sh running on a package directory; its standard error goes
 // to the file errLog.
 struct SpoolerRun {
