@@ -276,6 +276,11 @@ TEST_P(CupsEndToEnd, LettersPrintAsTheProgramsPagesOnePerSheet) {
     EXPECT_EQ(pages[2].lines, rest);
   }
   EXPECT_EQ(readFile("spooler.log"), "");
+  // Back to the main program, as a user leaves.
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"Escape"});
+  EXPECT_EQ(run.waitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, CupsEndToEnd,
@@ -346,7 +351,7 @@ TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
   for (const fs::path& kept : unprinted()) {
     fs::remove(cups.output("a4"));
     ASSERT_TRUE(sendPrintJob(dir, readFile("unprinted/" + kept.filename().string())));
-    ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << cups.errorLog();
+    ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << readFile("spooler.log") << cups.errorLog();
     int sheets = 0;
     fs::create_directories(dir / "scratch");
     std::vector<PdfPage> pages = readPdf(cups.output("a4"), dir / "scratch", sheets);

@@ -123,6 +123,10 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
     return;
   }
   toolsFound = true;
+  if (queues.empty()) {
+    problem = "no queues";
+    return;
+  }
 
   std::string tmpl = (fs::temp_directory_path() / "letters-cups-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) {
@@ -179,7 +183,9 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
         pid = -1;
         break;
       }
-      answering = runTool({"lpstat", "-r"}, environment()).out.find("is running") != std::string::npos;
+      // Ours, not another server that took the port first: its queues write into root.
+      answering = runTool({"lpstat", "-v"}, environment()).out.find(output(queues.front().name).string()) !=
+                  std::string::npos;
       if (!answering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }

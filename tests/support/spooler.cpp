@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -36,6 +37,22 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   for (std::string& s : strings) p.push_back(s.data());
   p.push_back(nullptr);
   return p;
+}
+
+// True when a process named name (its command, as in /proc/PID/stat) has parent as its parent.
+bool hasChild(pid_t parent, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    std::string stat;
+    std::ifstream in(e.path() / "stat");
+    if (!in || !std::getline(in, stat)) continue;
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (stat.substr(open + 1, close - open - 1) != name) continue;
+    // After the command: the state, then the parent's process id.
+    if (std::atoi(stat.c_str() + close + 4) == parent) return true;
+  }
+  return false;
 }
 
 int reap(pid_t child, int options) {
@@ -99,7 +116,12 @@ bool sendPrintJob(const fs::path& packageDir, const std::string& bytes) {
     if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (fd < 0) return false;
+  // A reader that goes away gives EPIPE here rather than ending the test.
+  struct sigaction ignore{}, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
   bool sent = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  sigaction(SIGPIPE, &old, nullptr);
   ::close(fd);
   return sent;
 }
@@ -112,6 +134,8 @@ SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Nothing of the test's own: a script left behind must not hold the test's output open.
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   // Its own process group, and the default action for the signals the script traps (a
   // test runner may ignore some of them, and a shell cannot trap what it started ignoring).
@@ -129,12 +153,12 @@ SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string
   if (posix_spawn(&pid, args[0].c_str(), &files, &attr, pointers(args).data(), pointers(env).data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&files);
-  // Reading: a writer can open the FIFO (the empty job this makes is skipped).
+  // Reading: the script has made the FIFO and started its reader (cat) on it. (Opening the
+  // FIFO to find out would make an empty job, and the reader that ends it could take the
+  // test's next job with it.)
   for (int i = 0; pid > 0 && i < 250 && !ready; ++i) {
-    int fd = isFifo(packageDir / "LPT1") ? ::open((packageDir / "LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    ready = fd >= 0;
-    if (ready) ::close(fd);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ready = isFifo(packageDir / "LPT1") && hasChild(pid, "cat");
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
