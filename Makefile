@@ -1,7 +1,7 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev python3
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev pkgconf libvterm-dev
 
 .PHONY: build demo test test-plain test-sanitize test-fuzz clean
 
