@@ -1,7 +1,8 @@
 #pragma once
 // End-to-end runs: the real program (the binary named by LETTERS_BINARY, which CTest sets) in
-// a terminal of 80 x 25 of its own, kept by a private tmux server. Tests type keys, wait for
-// screens, read the screen back with its colours, and read the exit status.
+// a terminal of its own (80 x 25 unless a test asks for another size), kept by a private tmux
+// server. Tests type keys, wait for screens, read the screen back with its colours, and read
+// the exit status.
 //
 //   TEST_F(SomePackageTest, EscLeavesForTheMainProgram) {
 //     SKIP_WITHOUT_E2E();
