@@ -380,7 +380,8 @@ TextReading readLetterText(std::string_view text) {
           return refuse(1, p.column, describe(p.c) + " cannot be in a title");
       if (!toCells(chars, 1, title, result.refusal)) return result;
       if (title.mark) return refuse(1, 0, "a title cannot carry a mark");
-      letter.title = title.bytes;
+      // Byte 0 shows as a blank: trailing ones are trimmed like blanks, as the writer does.
+      letter.title = std::string(trimmedRight(title.bytes, true));
       continue;
     }
     if (fileLine == 2) {
