@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,18 @@ int createExclusively(const std::string& name) {
   do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The path as one word of a shell command line, quoted when it holds anything but the
+// characters of plain names.
+std::string shellWord(const std::string& path) {
+  bool plain = !path.empty();
+  for (char c : path)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,:=@", c) == nullptr) plain = false;
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string absolute(const std::string& name) {
@@ -109,7 +122,7 @@ void recoverLetterBeforeExit(int) {
   restoreTerminal();
   if (!path.empty())
     std::fprintf(stderr, "letters: your letter was saved to %s\nletters: bring it back with: letters --import %s --to %s\n",
-                 path.c_str(), path.c_str(), p.library.kind == standardLibrary ? "standard" : "personal");
+                 path.c_str(), shellWord(path).c_str(), p.library.kind == standardLibrary ? "standard" : "personal");
   else
     std::fprintf(stderr, "letters: your letter could not be saved to a recovery file: %s\n", std::strerror(err));
   std::fflush(stderr);

@@ -131,9 +131,12 @@ bool selected(const std::vector<std::string>& selectors, const IndexRecord& entr
   const std::string title = trimmed(entry.title);
   const std::string stem = stemName(entry.fileStem);
   for (size_t i = 0; i < selectors.size(); ++i) {
+    // A name matches in capitals, as titles are stored; one the character set cannot hold, or
+    // longer than a title, matches nothing.
     std::optional<std::string> asTitle = titleFromUtf8(selectors[i]);
-    std::string upper = asTitle ? trimmed(storedTitle(*asTitle)) : std::string();
-    if ((asTitle && upper == title) || (asTitle && upper == stem)) {
+    if (!asTitle || asTitle->size() > static_cast<size_t>(titleLength)) continue;
+    const std::string upper = trimmed(storedTitle(*asTitle));
+    if (upper == title || upper == stem) {
       used[i] = true;
       any = true;
     }
@@ -326,7 +329,7 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
     return false;
   }
   const std::string stored = storedTitle(title);
-  const std::string inUse = "the title \"" + trimmed(stored) + "\" is in use in the " +
+  const std::string inUse = "the title \"" + shown(trimmed(stored)) + "\" is in use in the " +
                             libraryName(request.kind) +
                             " library: import the letter under another one with --title TITLE";
   if (titleListed(context, stored)) {
@@ -340,9 +343,9 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   save.anchorLine = in.anchorLine;
   try {
     SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
-    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d lines\n", file.c_str(),
+    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", file.c_str(),
                  libraryName(request.kind), stemName(saved.fileStem).c_str(),
-                 trimmed(stored).c_str(), in.lines);
+                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");
     return true;
   } catch (const RaisedError& e) {
     // Another instance may have given a letter this title since it was looked at.
