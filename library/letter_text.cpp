@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int tabWidth = 8;
-constexpr char32_t byteOrderMark = 0xFEFF;
 constexpr char32_t formFeed = 0x0C;
 constexpr char32_t tab = 0x09;
 constexpr std::u32string_view markEscape = U"mark ";
