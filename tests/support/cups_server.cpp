@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,7 +17,6 @@
 
 #include "support/spooler.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -167,17 +165,8 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
                                         "</Limit>\n</Policy>\n");
     std::vector<std::string> args = {cupsdPath(), "-f", "-c", (root / "conf/cupsd.conf").string(), "-s",
                                      (root / "conf/cups-files.conf").string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::string console = (root / "log/cupsd.out").string();
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
+    pid = startProcess(args, environmentWith({}), console, console, false);
     for (int i = 0; pid > 0 && i < 100 && !answering; ++i) {
       if (ended(pid)) {
         pid = -1;

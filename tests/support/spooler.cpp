@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -18,7 +20,9 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-// The environment with the given settings added or replacing those of the same name.
+std::vector<char*> pointers(std::vector<std::string>& strings);
+}  // namespace
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -32,6 +36,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
   return env;
 }
 
+namespace {
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> p;
   for (std::string& s : strings) p.push_back(s.data());
@@ -126,33 +131,39 @@ bool sendPrintJob(const fs::path& packageDir, const std::string& bytes) {
   return sent;
 }
 
+pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outFile, const std::string& errFile, bool ownGroup) {
+  // Everything the child needs is made before the fork: after it, only system calls.
+  std::vector<std::string> args = argv, environment = env;
+  std::vector<char*> argp = pointers(args), envp = pointers(environment);
+  std::string out = outFile.empty() ? "/dev/null" : outFile, err = errFile.empty() ? "/dev/null" : errFile;
+  pid_t parent = ::getpid();
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child != 0) return child;
+  if (ownGroup) ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);
+  int in = ::open("/dev/null", O_RDONLY);
+  int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (in < 0 || o < 0 || e < 0) ::_exit(127);
+  ::dup2(in, STDIN_FILENO);
+  ::dup2(o, STDOUT_FILENO);
+  ::dup2(e, STDERR_FILENO);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(argp[0], argp.data(), envp.data());
+  ::_exit(127);
+}
+
 SpoolerRun::SpoolerRun(const fs::path& packageDir, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& extraEnvironment, const fs::path& errLog) {
   std::vector<std::string> args = {"/bin/sh", (sourceRoot() / "scripts/letters-print-spooler.sh").string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env = environmentWith(extraEnvironment);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // Nothing of the test's own: a script left behind must not hold the test's output open.
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  // Its own process group, and the default action for the signals the script traps (a
-  // test runner may ignore some of them, and a shell cannot trap what it started ignoring).
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, s);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attr, 0);
-  if (posix_spawn(&pid, args[0].c_str(), &files, &attr, pointers(args).data(), pointers(env).data()) != 0) pid = -1;
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&files);
+  pid = startProcess(args, environmentWith(extraEnvironment), "", errLog.string(), true);
   // Reading: the script has made the FIFO and started its reader (cat) on it. (Opening the
   // FIFO to find out would make an empty job, and the reader that ends it could take the
   // test's next job with it.)

@@ -21,6 +21,17 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {},
                 const std::string& errFile = "");
 
+// Starts argv[0] (a path) with exactly the environment env: standard input from /dev/null,
+// standard output and error appended to outFile and errFile ("" for /dev/null), in a
+// process group of its own when ownGroup, with the default action for SIGHUP, SIGINT, SIGTERM
+// and SIGPIPE and no signal blocked. Should the test process end first it gets SIGTERM, so a
+// test that crashes leaves nothing running. The process id, or -1.
+pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& outFile, const std::string& errFile, bool ownGroup);
+
+// The environment with the given settings added, or replacing those of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra);
+
 // True when the file at path is a FIFO.
 bool isFifo(const std::filesystem::path& path);
 
