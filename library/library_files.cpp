@@ -1,12 +1,15 @@
 #include "library/library_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "editor/recovery.h"
 #include "library/library_lock.h"
+#include "platform/exit_notes.h"
 #include "platform/errors.h"
 
 namespace {
@@ -25,8 +28,7 @@ void removeIfPresent(const std::string& path) {
 
 // Temporaries a save or deletion killed part-way may have left on a drive.
 void removeLeftovers(const std::string& drive) {
-  for (std::string_view name : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
-    removeIfPresent(drive + std::string(name));
+  for (std::string_view name : temporaryNames) removeIfPresent(drive + std::string(name));
 }
 
 long wholeRecordsUpTo(long length, int recordLength) {
@@ -36,9 +38,12 @@ long wholeRecordsUpTo(long length, int recordLength) {
 // Puts new content in place of `target`: it is written to a new temporary file on the same
 // drive, flushed, and renamed over the target, so a reader finds either the old file or the
 // new one whole. A temporary whose writing failed is removed again where that still works.
+// When the rename is the change's commit point (`commits`), the change has happened once it
+// is done: a failing flush of the directory after it is not a failure of the change (the next
+// change flushes the directory again).
 template <class Fill>
 void replaceFile(const std::string& drive, std::string_view tempName, const std::string& target,
-                 int recordLength, Fill fill) {
+                 int recordLength, Fill fill, bool commits = false) {
   std::string temp = drive + std::string(tempName);
   removeIfPresent(temp);
   try {
@@ -55,14 +60,18 @@ void replaceFile(const std::string& drive, std::string_view tempName, const std:
     }
     throw;
   }
-  syncDrive(target);
+  try {
+    syncDrive(target);
+  } catch (const RaisedError&) {
+    if (!commits) throw;
+  }
 }
 
 void writeLetterFile(const LibraryContext& context, const std::string& path,
-                     const LetterBuffer& letter, int lines) {
+                     const LetterBuffer& letter, int lines, bool commits) {
   replaceFile(context.libraryDrive, letterTemp, path, lineLength, [&](RecordFile& out) {
     for (int i = 1; i <= lines; ++i) putRecord(out, i, letter.line(i));
-  });
+  }, commits);
 }
 
 // The index with record `record` set to `entry` and every other byte as it was.
@@ -70,7 +79,9 @@ void replaceIndexRecord(const LibraryContext& context, int record, const IndexRe
   replaceFile(context.libraryDrive, savedIndexTemp, indexPath(context), indexRecordLength,
               [&](RecordFile& out) {
                 OpenFile index(openIndex(context));
-                long held = wholeRecordsUpTo(fileLength(index.file), indexRecordLength);
+                // Whole records only: a half record at the end (a damaged or foreign file) is
+                // left out rather than made a record of zero bytes that names no letter.
+                long held = fileLength(index.file) / indexRecordLength;
                 for (long i = 1; i <= held; ++i)
                   if (i != record) putRecord(out, i, getRecord(index.file, i));
                 putRecord(out, record, encodeIndexRecord(entry));
@@ -78,7 +89,8 @@ void replaceIndexRecord(const LibraryContext& context, int record, const IndexRe
 }
 
 // misclet.dat with the context's record set to `counters` and the other library's as it was.
-void replaceCounters(const LibraryContext& context, const LibraryCounters& counters) {
+void replaceCounters(const LibraryContext& context, const LibraryCounters& counters,
+                     bool commits = false) {
   replaceFile(programDrivePrefix(), countersTemp, countersPath(), countersRecordLength,
               [&](RecordFile& out) {
                 OpenFile file(openCounters());
@@ -86,7 +98,98 @@ void replaceCounters(const LibraryContext& context, const LibraryCounters& count
                 for (long i = 1; i <= held; ++i)
                   if (i != context.kind) putRecord(out, i, getRecord(file.file, i));
                 putRecord(out, context.kind, encodeCounters(counters));
-              });
+              }, commits);
+}
+
+// A deletion whose index rename (its commit point) may have happened while a later step has
+// not: written before the rename to LETTERS.FIN on the program drive, beside the lock, and
+// removed when the deletion's last step is done. The next change of either library, under the
+// lock, finishes what it names before doing anything else.
+struct PendingDeletion {
+  int kind = 0;
+  int16_t countBefore = 0;  // the letterCount the deletion read
+  int16_t countAfter = 0;   // the letterCount it writes
+  std::string fileStem;     // the deleted letter's
+};
+constexpr int pendingLength = 14;
+
+std::string pendingPath() { return programDrivePrefix() + std::string(pendingDeletionName); }
+
+std::string encodePending(const PendingDeletion& d) {
+  std::string bytes(6, '\0');
+  setInt16(bytes, 0, static_cast<int16_t>(d.kind));
+  setInt16(bytes, 2, d.countBefore);
+  setInt16(bytes, 4, d.countAfter);
+  return bytes + textField(d.fileStem, stemLength);
+}
+
+std::optional<PendingDeletion> decodePending(std::string_view bytes) {
+  if (bytes.size() != static_cast<size_t>(pendingLength)) return std::nullopt;
+  PendingDeletion d;
+  d.kind = getInt16(bytes, 0);
+  d.countBefore = getInt16(bytes, 2);
+  d.countAfter = getInt16(bytes, 4);
+  d.fileStem = std::string(bytes.substr(6, stemLength));
+  if (d.kind != standardLibrary && d.kind != personalLibrary) return std::nullopt;
+  if (d.countBefore < 1 || d.countAfter != d.countBefore - 1) return std::nullopt;
+  return d;
+}
+
+void writePending(const PendingDeletion& d) {
+  replaceFile(programDrivePrefix(), pendingTemp, pendingPath(), pendingLength,
+              [&](RecordFile& out) { putRecord(out, 1, encodePending(d)); });
+}
+
+void removePending() {
+  deleteFile(pendingPath());
+  syncDrive(pendingPath());
+}
+
+// The steps after a deletion's commit point: the counters brought in line with the index
+// (only when they still hold the count the deletion read), the deleted letter's file removed,
+// the note removed. Nothing here may be reported as a failure of that deletion.
+void finishDeletion(const LibraryContext& context, const PendingDeletion& d, const std::string& path) {
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  if (counters.letterCount == d.countBefore) {
+    counters.letterCount = d.countAfter;
+    replaceCounters(context, counters, true);
+  }
+  if (entryKind(path) == EntryKind::file) {
+    deleteFile(path);
+    syncDrive(path);
+  }
+  removePending();
+}
+
+// Finishes a deletion that an earlier run (killed, or failing after the commit point) left
+// part-done. Its index rename happened when no record the index held then names the deleted
+// letter's stem any more; when a record still does, the deletion did not happen and the note
+// is only removed. Runs under the lock.
+void finishPendingChange() {
+  std::string bytes;
+  if (!readWholeFile(pendingPath(), bytes, 64)) return;
+  std::optional<PendingDeletion> d = decodePending(bytes);
+  if (!d) {
+    removePending();  // not a note this program wrote whole: there is nothing it can finish
+    return;
+  }
+  LibraryContext context = libraryContextFor(d->kind, program().config);
+  bool stillListed = false;
+  {
+    OpenFile index(openIndex(context));
+    long held = std::min<long>(d->countBefore, indexRecordCount(index.file));
+    for (long i = 1; i <= held && !stillListed; ++i)
+      stillListed = decodeIndexRecord(getRecord(index.file, i)).fileStem == d->fileStem;
+  }
+  if (stillListed || !validStem(d->fileStem, context.letterStem)) {
+    removePending();
+    return;
+  }
+  finishDeletion(context, *d, letterFileName(context, d->fileStem));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -129,10 +232,38 @@ int findLetter(const ListedNow& now, int hint, std::string_view title, std::stri
   return 0;
 }
 
+// A loaded letter about to be replaced: when its file is no longer what was loaded, another
+// instance saved it meanwhile, and its version is kept in a conflict file before this save
+// replaces it. A version that cannot be kept stops the save (nothing has changed yet).
+void keepAnotherInstancesVersion(const std::string& path, const std::string& title, uint64_t loaded) {
+  LetterBuffer theirs;
+  theirs.clear();
+  {
+    OpenFile file(openLetterFile(path));
+    if (contentFingerprint(file.file) == loaded) return;
+    long count = std::min<long>(letterLineCount(file.file), letterLines);
+    for (long i = 1; i <= count; ++i) theirs.line(static_cast<int>(i)) = getRecord(file.file, i);
+  }
+  errno = 0;
+  std::string kept = writeConflictFile(title, theirs);
+  if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
+  std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
+  noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
+}
+
+// Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
+// holding the lock may: another one's temporaries are in use.
+void tidyUnderLock(const LibraryContext& context) {
+  removeLeftovers(context.libraryDrive);
+  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
+  finishPendingChange();
+}
+
 // A deletion of the record that `find` picks from the library as it is under the lock.
 template <class Find>
 void deleteLetter(const LibraryContext& context, Find find) {
   LibraryLock lock;
+  tidyUnderLock(context);
   LibraryCounters counters;
   {
     OpenFile file(openCounters());
@@ -142,22 +273,37 @@ void deleteLetter(const LibraryContext& context, Find find) {
   int record = find(now);
   if (record == 0) raiseError(errFileNotFound);
   int listed = static_cast<int>(now.records.size());
-  std::string path = letterFileName(context, now.records[static_cast<size_t>(record - 1)].fileStem);
+  const std::string stem = now.records[static_cast<size_t>(record - 1)].fileStem;
+  std::string path = letterFileName(context, stem);
   if (!fileExists(path)) raiseError(errFileNotFound);
 
-  // The new index, then the counters; the letter file goes last, so until the very end the
-  // letter being deleted is either still listed or merely an unnamed file.
-  replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
-              [&](RecordFile& out) {
-                OpenFile index(openIndex(context));
-                long next = 0;
-                for (int i = 1; i <= listed; ++i)
-                  if (i != record) putRecord(out, ++next, getRecord(index.file, i));
-              });
-  counters.letterCount = static_cast<int16_t>(listed - 1);
-  replaceCounters(context, counters);
-  deleteFile(path);
-  syncDrive(path);
+  // What the steps after the commit point are to do, recorded before it, so that another run
+  // can finish them when this one cannot.
+  PendingDeletion pending{context.kind, static_cast<int16_t>(listed), static_cast<int16_t>(listed - 1), stem};
+  writePending(pending);
+  try {
+    // The commit point: the index without the letter. Until its rename, nothing has changed.
+    replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
+                [&](RecordFile& out) {
+                  OpenFile index(openIndex(context));
+                  long next = 0;
+                  for (int i = 1; i <= listed; ++i)
+                    if (i != record) putRecord(out, ++next, getRecord(index.file, i));
+                }, true);
+  } catch (const RaisedError&) {
+    try {
+      removePending();
+    } catch (const RaisedError&) {
+      // The note is harmless: the index still names the letter, so the next change drops it.
+    }
+    throw;
+  }
+  // The letter is deleted now. The counters and its file follow; what fails of them is
+  // finished by the next change, which finds the note.
+  try {
+    finishDeletion(context, pending, path);
+  } catch (const RaisedError&) {
+  }
 }
 
 std::string inCapitals(std::string_view s) {
@@ -352,9 +498,7 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   if (!request.newLetter) letterFileName(context, request.loadedStem);
 
   LibraryLock lock;
-  // Only the instance holding the lock may clear temporaries: another one's are in use.
-  removeLeftovers(context.libraryDrive);
-  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
+  tidyUnderLock(context);
 
   LibraryCounters counters;
   {
@@ -369,8 +513,11 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     std::string path = letterFileName(context, request.loadedStem);
     if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
     entry.fileStem = request.loadedStem;
-    writeLetterFile(context, path, letter, lines);
+    if (request.loadedFingerprint) keepAnotherInstancesVersion(path, entry.title, *request.loadedFingerprint);
+    // The index record first (only its anchorLine changes, which nothing reads back); the
+    // letter file's rename is the commit point.
     replaceIndexRecord(context, record, entry);
+    writeLetterFile(context, path, letter, lines, true);
     return {record, request.loadedStem};
   }
 
@@ -379,26 +526,28 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     if (r.title == entry.title) raiseError(errFileNotFound);
   if (listed >= INT16_MAX) raiseError(errDiskFull);
   int number = nextLetterNumber(counters, listed);
-  // A damaged counters file may give a number that a listed letter still has; that letter's
-  // file must not be replaced, so the next number no listed letter holds is taken.
-  auto numberListed = [&](int n) {
+  // Counters or an index that are damaged, or a save killed after its letter file was
+  // written, may give a number whose file is there (unlisted, perhaps the only copy of a
+  // letter) or that a listed letter holds: neither is ever replaced, the next free number is
+  // taken instead.
+  auto numberFree = [&](int n) {
     const std::string stem = makeStem(context.letterStem, n);
     for (const IndexRecord& r : now.records)
-      if (r.fileStem == stem) return true;
-    return false;
+      if (r.fileStem == stem) return false;
+    return !nameTaken(letterFileName(context, stem));
   };
-  while (numberListed(number))
+  while (!numberFree(number))
     if (++number > maxLetterNumber) raiseError(errDiskFull);
   entry.fileStem = makeStem(context.letterStem, number);
   std::string path = letterFileName(context, entry.fileStem);
 
   // Letter file, then index record, then counters: until the counters count it, the new
   // record is past the end of the list and nothing shows it.
-  writeLetterFile(context, path, letter, lines);
+  writeLetterFile(context, path, letter, lines, false);
   replaceIndexRecord(context, listed + 1, entry);
   counters.letterCount = static_cast<int16_t>(listed + 1);
   counters.lastNumber = static_cast<int16_t>(number);
-  replaceCounters(context, counters);
+  replaceCounters(context, counters, true);
   return {listed + 1, entry.fileStem};
 }
 

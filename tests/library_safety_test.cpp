@@ -17,7 +17,10 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "platform/chain.h"
+#include "editor/recovery.h"
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
+#include "support/recovery_files.h"
 #include "support/library_builder.h"
 #include "support/run_binary.h"
 
@@ -285,6 +288,52 @@ TEST_F(FullDiskTest, SaveOnAFullDiskRaisesDiskFullAndKeepsTheLetter) {
   std::filesystem::remove(dir / "A/filler");
   EXPECT_EQ(saveAndExit(), Next::LetterList);
   EXPECT_EQ(readFile("A/STND2.LET").size(), 150u * 73);
+}
+
+// The whole package directory on a small memory file system that is full: the letter of a
+// failed save cannot go to a recovery file there, so it goes to the user's state directory,
+// and the path is said when the program ends.
+class FullPackageDirectoryTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a memory file system here";
+    mounted = true;
+    std::filesystem::current_path(dir);  // into the file system just mounted over it
+    makePackage();
+  }
+  void TearDown() override {
+    if (mounted) {
+      std::filesystem::current_path("/");
+      ::umount2(dir.c_str(), MNT_DETACH);
+    }
+    LibraryTest::TearDown();
+  }
+  bool mounted = false;
+};
+
+TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirectory) {
+  writeNumberedLibrary(2);
+  program().list.selectedRow = 7;
+  openSelectedLetter();
+  for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("Typed while the disk was full");
+  std::string expected = recoveryText(program().letterTitle, program().letter);
+  {
+    std::ofstream filler(dir / "filler", std::ios::binary);
+    std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  forgetExitNotes();
+  EXPECT_EQ(raisedCode([] { saveAndExit(); }), errDiskFull);
+  EXPECT_TRUE(recoveryFiles(dir).empty());
+  std::vector<std::string> kept = recoveryFiles(stateHome / "letters");
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream in(stateHome / "letters" / kept[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  EXPECT_EQ(exitNotes(), std::vector<std::string>{"the letter you were saving is kept in " +
+                                                  (stateHome / "letters" / kept[0]).string()});
+  forgetExitNotes();
 }
 
 // The whole program over scripted keys: what leaving the editor with and without saving does

@@ -241,7 +241,7 @@ TEST_F(TwoInstancesTest, TheLockFileIsOnTheProgramDriveEmptyAndNeverALink) {
   // A lock file planted as a link to somewhere else is not followed, nor created there.
   std::filesystem::remove(dir / "A" / "LETTERS.LCK");
   std::filesystem::create_symlink(dir / "elsewhere", dir / "A" / "LETTERS.LCK");
-  EXPECT_EQ(raisedCode([&] { saveNew("LINKED", "l"); }), errMediaError);
+  EXPECT_EQ(raisedCode([&] { saveNew("LINKED", "l"); }), errFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
   EXPECT_EQ(libraryLetterCount(context()), 0);
 }

@@ -48,6 +48,10 @@ void PackageTest::SetUp() {
   char* made = mkdtemp(tmpl.data());
   ASSERT_NE(made, nullptr);
   dir = made;
+  // Recovery files that the package directory cannot take go to the user's state directory:
+  // a private one beside the package, never the real user's.
+  stateHome = dir.string() + "-state";
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
   fs::current_path(dir);
   resetConsole();
   device() = Device{};
@@ -60,6 +64,8 @@ void PackageTest::TearDown() {
   fs::current_path(oldCwd);
   std::error_code ec;
   fs::remove_all(dir, ec);
+  fs::remove_all(stateHome, ec);
+  ::unsetenv("XDG_STATE_HOME");
   device() = Device{};
   resetTraps();
   fileFaults() = FileFaults{};
