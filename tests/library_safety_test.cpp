@@ -89,11 +89,14 @@ class SafetyTest : public LibraryTest,
     }
   }
 
-  // The library as the list and loading read it: before and after the operation.
+  // The library as the list and loading read it: before and after the operation, and how
+  // many file operations the operation takes.
   void learnStates() {
     prepare();
     before = listedLetters();
+    fileFaults() = FileFaults{};
     perform();
+    operations = fileFaults().operations;
     after = listedLetters();
     ASSERT_NE(before, after);
   }
@@ -110,19 +113,42 @@ class SafetyTest : public LibraryTest,
 
   bool temporariesLeft() const {
     for (const char* d : {"A/", "B/"})
-      for (std::string_view t : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
+      for (std::string_view t : temporaryNames)
         if (std::filesystem::exists(dir / (d + std::string(t)))) return true;
     return false;
   }
 
+  // The next change of the library (a new letter saved) works as ever and finishes what the
+  // interrupted one left: afterwards the check finds no trace of it, but for the file of a new
+  // letter whose save did not happen, which is kept (it may be the only copy of that text).
+  void expectTheNextChangeFinishesIt(const std::string& when, bool happened) {
+    Program& p = program();
+    p.newLetter = true;
+    p.letter.clear();
+    p.letterTitle = title50("AFTERWARDS");
+    ASSERT_EQ(raisedCode([] { saveAndExit(); }), 0) << when;
+    EXPECT_FALSE(temporariesLeft()) << when;
+    EXPECT_FALSE(std::filesystem::exists(dir / "A" / pendingDeletionName)) << when;
+    EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
+    std::vector<std::string> traces;
+    for (const std::string& line : checkLibrary(context(), CheckDepth::traces))
+      if (happened || op() != Operation::SaveNew || line.find("named by no index record") == std::string::npos)
+        traces.push_back(line);
+    EXPECT_EQ(traces, std::vector<std::string>{}) << when;
+  }
+
   std::map<std::string, std::string> before, after;
   std::string otherCounters;
+  long operations = 0;
 };
 
-TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheLibraryIntact) {
+// A failure raised (the error box) means the change did not happen: the library lists what it
+// listed before. A failure after the change's commit point raises nothing; the change has
+// happened, and what it left undone the next change finishes.
+TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheOldStateOrTheNew) {
   learnStates();
-  long failures = 0;
-  for (long n = 1; n < 1000; ++n) {
+  long failures = 0, finishedLater = 0;
+  for (long n = 1; n <= operations; ++n) {
     prepare();
     fileFaults() = FileFaults{};
     fileFaults().failAt = n;
@@ -136,21 +162,25 @@ TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheLibraryIntact) {
     fileFaults() = FileFaults{};
     std::string when = std::string(nameOf(op())) + ", failure at operation " + std::to_string(n);
     if (code == 0) {
+      ++finishedLater;
       EXPECT_EQ(listedLetters(), after) << when;
-      break;
+    } else {
+      ++failures;
+      EXPECT_EQ(code, errDiskFull) << when;
+      EXPECT_EQ(listedLetters(), before) << when;
+      EXPECT_FALSE(temporariesLeft()) << when;
     }
-    ++failures;
-    EXPECT_EQ(code, errDiskFull) << when;
     expectSound(when);
-    EXPECT_FALSE(temporariesLeft()) << when;
+    expectTheNextChangeFinishesIt(when, code == 0);
   }
   EXPECT_GT(failures, 8);
+  EXPECT_GE(finishedLater, 1);
 }
 
 TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
   learnStates();
   long kills = 0;
-  for (long n = 1; n < 1000; ++n) {
+  for (long n = 1; n <= operations + 1; ++n) {
     prepare();
     fflush(nullptr);
     pid_t child = fork();
@@ -170,6 +200,7 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
     std::string when = std::string(nameOf(op())) + ", killed after operation " + std::to_string(n);
     if (WIFEXITED(status)) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << when;
+      EXPECT_EQ(n, operations + 1) << when;
       EXPECT_EQ(listedLetters(), after) << when;
       EXPECT_FALSE(temporariesLeft()) << when;
       break;
@@ -177,16 +208,7 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << when;
     ++kills;
     expectSound(when);
-
-    // The next save on the drive clears what the killed one left and works as ever.
-    Program& p = program();
-    p.newLetter = true;
-    p.letter.clear();
-    p.letterTitle = title50("AFTERWARDS");
-    saveAndExit();
-    EXPECT_FALSE(temporariesLeft()) << when;
-    EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
-    EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
+    expectTheNextChangeFinishesIt(when, listedLetters() == after);
   }
   EXPECT_GT(kills, 8);
 }
