@@ -151,6 +151,15 @@ TEST_F(DamagedLibraryTest, DirectoriesAndFifosInPlaceOfFilesGiveCodesTheBoxKnows
         EXPECT_NE(errorKind(code), 0) << when << ": code " << code;
       }
     }
+    // The check names it, and what stands there.
+    std::string lines;
+    for (const auto& found : {checkDrives(program().config), checkCountersFile(),
+                              checkLibrary(context(), CheckDepth::traces)})
+      for (const std::string& line : found) lines += line + "\n";
+    std::string name = std::string(c.name).replace(1, 1, ":");
+    EXPECT_NE(lines.find(name + (c.what == Directory ? " is a directory, not a file" : " is a FIFO, not a file")),
+              std::string::npos)
+        << c.name << ":\n" << lines;
   }
 }
 

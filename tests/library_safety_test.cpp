@@ -436,18 +436,25 @@ class CheckCommandTest : public LibraryTest {
   }
 };
 
+// Every line names the file and says what a user can do about it.
 TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
-  writeNumberedLibrary(4);
+  writeNumberedLibrary(6);
   std::filesystem::remove(dir / "A/STND2.LET");
   std::string index = readFile("A/STANDARD.LET");
   index.replace(2 * 62 + 50, 8, "STND-3  ");
   writeFile("A/STANDARD.LET", index);
   std::filesystem::remove(dir / "A/STND3.LET");
   writeFile("A/STND4.LET", std::string(80, ' '));
+  writeFile("A/STND5.LET", std::string(2 * 73, '\xA5'));  // whole records of binary garbage
+  const std::filesystem::path outside = dir.string() + "-elsewhere.LET";
+  std::filesystem::remove(dir / "A/STND6.LET");
+  std::filesystem::create_symlink(outside, dir / "A/STND6.LET");
   writeFile("A/STND9.LET", letterBytes({textLine("nobody's")}));
+  std::filesystem::create_directory(dir / "A/LETTER.TMP");
   useLibrary(personalLibrary);
   writeLibrary({{"SAME", {textLine("one")}}, {"SAME", {textLine("two")}}});
   setCounters(3, 2);
+  writeFile("B/PERSONAL.LET", readFile("B/PERSONAL.LET") + std::string(30, 'x'));
   writeFile("B/FI2.LET", "");
   writeFile("A/misclet.dat", readFile("A/misclet.dat") + "x");
   auto before = listing();
@@ -455,16 +462,33 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
   BinaryRun run = runLettersBinary({"--check"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
+  const std::string standard = "STANDARD FORMS/LETTERS: A:STANDARD.LET record ";
   const std::string expected[] = {
-      "B:FI2.LET is left from an interrupted save or deletion",
-      "A:misclet.dat: 11 bytes are not whole 5-byte records",
-      "STANDARD FORMS/LETTERS: record 2: letter file A:STND2.LET is missing",
-      "STANDARD FORMS/LETTERS: record 3: stem \"STND-3  \" is not a letter file name",
-      "STANDARD FORMS/LETTERS: record 4: letter file A:STND4.LET is not whole 73-byte records",
-      "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record",
-      "PERSONAL FORMS/LETTERS: misclet.dat counts 3 letters, PERSONAL.LET holds 2 records",
-      "PERSONAL FORMS/LETTERS: record 2: title \"SAME" + std::string(46, ' ') +
-          "\" is also record 1",
+      "A:LETTER.TMP is a directory, not a file: no save or deletion can go ahead until it is removed",
+      "B:FI2.LET is left from an interrupted save or deletion: the next save or deletion removes it",
+      "A:misclet.dat: 11 bytes are not whole 5-byte records: the part record reads as if it ended in "
+      "zero bytes, and the next new letter or deletion writes it whole",
+      standard + "2: letter file A:STND2.LET is missing: restore it from a backup (opening the letter "
+                 "makes it anew, empty)",
+      standard + "3: stem \"STND-3  \" is not a letter file name: the letter can be neither opened nor "
+                 "deleted; restore A:STANDARD.LET from a backup",
+      standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
+                 "read only when it holds half a line or more, and saving the letter writes whole records",
+      standard + "5: letter file A:STND5.LET record 1 and 1 more are not a letter line (the mark column "
+                 "holds neither blank, paragraph end nor page break): the file holds something other "
+                 "than a letter; restore it from a backup",
+      standard + "6: letter file A:STND6.LET is a link to " + outside.string() +
+          ": opening the letter reads that file, and saving it puts a file of its own in the link's "
+          "place; put the letter file itself there",
+      "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
+      "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
+      "--to standard, or delete it",
+      "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
+      "list shows 2; the next new letter or deletion brings the count in line",
+      "PERSONAL FORMS/LETTERS: B:PERSONAL.LET: 154 bytes are not whole 62-byte records: the part "
+      "record at the end is not listed, and the next save leaves it out",
+      "PERSONAL FORMS/LETTERS: B:PERSONAL.LET record 2: title \"SAME" + std::string(46, ' ') +
+          "\" is also record 1: the list shows both; delete one of them",
   };
   EXPECT_EQ(outputLines(run.out), std::vector<std::string>(std::begin(expected), std::end(expected)));
   EXPECT_EQ(listing(), before);
