@@ -108,6 +108,10 @@ TEST_F(PrinterTest, AStuckPrinterLetsTheStopKeyActAndThenTimesOut) {
 TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
   const std::filesystem::path outside = dir.string() + "-profile";
   writeFile("../" + outside.filename().string(), "another user's file\n");
+  struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() { std::filesystem::remove(path); }
+  } removed{outside};
   ASSERT_EQ(::mkfifo("fifo", 0644), 0);
   int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);  // a FIFO that is read: still refused
   struct Case {
@@ -152,5 +156,4 @@ TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
             }),
             0);
   EXPECT_TRUE(exitNotes().empty());
-  std::filesystem::remove(outside);
 }

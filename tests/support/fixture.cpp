@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 
@@ -58,6 +59,7 @@ void PackageTest::SetUp() {
   resetTraps();
   resetProgram();
   fileFaults() = FileFaults{};
+  forgetExitNotes();
 }
 
 void PackageTest::TearDown() {
