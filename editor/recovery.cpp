@@ -5,44 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/program.h"
-#include "platform/codepage.h"
+#include "library/letter_text.h"
 #include "platform/terminal.h"
 
 namespace {
 // Past this many files of the same second something else is wrong; give up rather than loop.
 constexpr int maxAttempts = 1000;
-constexpr char32_t horizontalRule = 0x2500;
-
-// A byte that shows as a blank cell: trailing ones are trimmed.
-bool showsBlank(char b) { return b == ' ' || b == '\0'; }
-
-// The bytes as the characters they show as, trailing blanks trimmed. Byte 0 shows as a
-// blank; every other byte below 32 is a graphic glyph, so no control character gets out.
-std::string shownText(std::string_view bytes) {
-  size_t end = bytes.size();
-  while (end > 0 && showsBlank(bytes[end - 1])) --end;
-  std::string out;
-  for (size_t i = 0; i < end; ++i) {
-    auto b = static_cast<uint8_t>(bytes[i]);
-    appendUtf8(out, b == 0 ? U' ' : cp437Unicode[b]);
-  }
-  return out;
-}
-
-std::string shownLine(const std::string& line) {
-  if (isTopOfPage(line)) {
-    std::string rule;
-    for (int i = 0; i < textColumns; ++i) appendUtf8(rule, horizontalRule);
-    return rule;
-  }
-  return shownText(std::string_view(line).substr(0, textColumns));
-}
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -64,6 +39,18 @@ int createExclusively(const std::string& name) {
   return fd;
 }
 
+// The path as one word of a shell command line, quoted when it holds anything but the
+// characters of plain names.
+std::string shellWord(const std::string& path) {
+  bool plain = !path.empty();
+  for (char c : path)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,:=@", c) == nullptr) plain = false;
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string absolute(const std::string& name) {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
@@ -73,12 +60,11 @@ std::string absolute(const std::string& name) {
 }  // namespace
 
 std::string recoveryText(std::string_view title, const LetterBuffer& letter) {
-  int last = 0;
-  for (int n = 1; n <= letterLines; ++n)
-    if (!shownLine(letter.line(n)).empty()) last = n;
-  std::string out = shownText(title) + "\n\n";
-  for (int n = 1; n <= last; ++n) out += shownLine(letter.line(n)) + "\n";
-  return out;
+  return letterText(title, letter);
+}
+
+bool letterHasUnsavedChanges(const LetterBuffer& letter) {
+  return letter.lines != program().storedLetter.lines;
 }
 
 namespace {
@@ -199,15 +185,23 @@ std::string writeConflictFile(std::string_view title, const LetterBuffer& letter
   return writeKeptText("letters-conflict-", recoveryText(title, letter), when);
 }
 
+std::string bringBackCommand(const std::string& path) {
+  return "letters --import " + shellWord(path) + " --to " +
+         (program().library.kind == standardLibrary ? "standard" : "personal");
+}
+
 void recoverLetterBeforeExit(int) {
   // Once only, whatever else ends the program after this.
   beforeSignalExit = nullptr;
   const Program& p = program();
+  // A letter as the library holds it loses nothing: no file to pile up in the package.
+  if (!letterHasUnsavedChanges(p.letter)) return;
   std::string path = writeRecoveryFile(p.letterTitle, p.letter);
   int err = errno;
   restoreTerminal();
   if (!path.empty())
-    std::fprintf(stderr, "letters: your letter was saved to %s\n", path.c_str());
+    std::fprintf(stderr, "letters: your letter was saved to %s\nletters: bring it back with: %s\n",
+                 path.c_str(), bringBackCommand(path).c_str());
   else
     std::fprintf(stderr, "letters: your letter could not be saved to a recovery file: %s\n", std::strerror(err));
   std::fflush(stderr);

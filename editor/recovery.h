@@ -1,19 +1,23 @@
 #pragma once
-// Recovery files: the letter being edited, written as plain UTF-8 text to a new file of its
-// own in the package directory when the program has to end (a hang-up, a lost terminal,
-// SIGTERM or SIGINT) or a save fails, so that nothing typed is lost. The library's files are
-// never touched.
+// Recovery files: the letter being edited, written as UTF-8 text to a new file of its own in
+// the package directory when the program has to end (a hang-up, a lost terminal, SIGTERM or
+// SIGINT) or a save fails while it holds changes the library does not have, so that nothing
+// typed is lost. The library's files are never touched; `letters --import` brings the file in.
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "editor/letter_buffer.h"
 
-// The text of a recovery file: the title (trailing blanks trimmed), an empty line, then the
-// letter's lines up to the last one with text, each with its trailing blanks trimmed. Bytes
-// are turned into the characters they show as; a paragraph mark adds nothing and a
-// top-of-page line is a rule of 72 box-drawing horizontals (U+2500).
+// The text of a recovery file: the letter's text form (library/letter_text.h) without the
+// anchor field: the title, an empty line, then the letter's lines up to the last one that is
+// not blank, trailing blanks trimmed, a paragraph end as "↵" and a top-of-page line as a rule
+// of 72 box-drawing horizontals (U+2500).
 std::string recoveryText(std::string_view title, const LetterBuffer& letter);
+
+// The letter holds something the library does not: it differs from the program's
+// storedLetter.
+bool letterHasUnsavedChanges(const LetterBuffer& letter);
 
 // "letters-recovered-YYYYMMDD-HHMMSS.txt" for the local time `when`; attempt n > 0 adds "-n"
 // before ".txt".
@@ -35,7 +39,10 @@ std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter
 std::string writeConflictFile(std::string_view title, const LetterBuffer& letter,
                               std::time_t when = std::time(nullptr));
 
-// The hook the editor sets while it holds a letter (see beforeSignalExit): writes the
-// program's letter to a recovery file, gives the terminal back and says on standard error
-// where the letter is.
+// The command that brings a recovery file back into the current library.
+std::string bringBackCommand(const std::string& path);
+
+// The hook the editor sets while it holds a letter (see beforeSignalExit): when the letter
+// has unsaved changes, writes it to a recovery file, gives the terminal back and says on
+// standard error where the letter is and how to bring it back.
 void recoverLetterBeforeExit(int sig);

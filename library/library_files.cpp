@@ -357,8 +357,7 @@ std::string notAFile(const std::string& path) {
   }
 }
 
-// A letter line's mark column holds a blank, a paragraph end or a page break; anything else
-// says the file holds something other than a letter.
+// A letter line's mark column holds a blank, a paragraph end or a page break.
 bool markColumnSound(std::string_view line) {
   char mark = line[static_cast<size_t>(markColumn - 1)];
   return mark == ' ' || mark == paragraphMark || mark == topOfPageMark;
@@ -382,17 +381,19 @@ std::string letterFileTrouble(const std::string& path) {
   if (bytes.size() % lineLength != 0)
     return "is not whole 73-byte records: the part line at the end is read only when it holds half a "
            "line or more, and saving the letter writes whole records";
+  // A letter from elsewhere may carry an odd byte in a mark column here and there; a file in
+  // which most records do is not a letter at all.
   size_t records = bytes.size() / lineLength;
-  size_t bad = 0, first = 0;
+  size_t bad = 0;
   for (size_t i = 0; i < records; ++i) {
     std::string_view line = std::string_view(bytes).substr(i * lineLength, lineLength);
     bool droppedLast = i + 1 == records && line[0] == '\0';  // read, never shown for editing
-    if (!droppedLast && !markColumnSound(line) && bad++ == 0) first = i + 1;
+    if (!droppedLast && !markColumnSound(line)) ++bad;
   }
-  if (bad > 0)
-    return "record " + std::to_string(first) + (bad > 1 ? " and " + std::to_string(bad - 1) + " more are" : " is") +
-           " not a letter line (the mark column holds neither blank, paragraph end nor page break): "
-           "the file holds something other than a letter; restore it from a backup";
+  if (bad * 2 > records)
+    return std::to_string(bad) + " of its " + std::to_string(records) +
+           " records are no letter lines (their mark column holds neither blank, paragraph end nor "
+           "page break): the file holds something other than a letter; restore it from a backup";
   return {};
 }
 std::string printable(std::string_view s) {
@@ -699,7 +700,8 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
       if (entryKind(path) == EntryKind::file) {
         problem("letter file " + path + " is named by no index record (left by an interrupted "
                 "save or by damaged counters): bring it back with letters --import " +
-                hostPathOf(path) + " --to " + library + ", or delete it");
+                hostPathOf(path) + " --to " + library + " --title TITLE and then delete it, or "
+                "delete it");
       } else {
         problem(path + " " + notAFile(path) + ": no new letter takes its number; remove it");
       }

@@ -59,12 +59,18 @@ Next saveAndExit() {
   SavedLetter saved;
   try {
     saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
-  } catch (const RaisedError&) {
+  } catch (const RaisedError& e) {
     // The error box's retry starts the program afresh and the letter in memory goes with it:
-    // keep it in a recovery file first. The box is the message; a recovery file that cannot
-    // be written either changes nothing about the failure being reported.
-    std::string kept = writeRecoveryFile(p.letterTitle, p.letter);
-    if (!kept.empty()) noteAtExit("the letter you were saving is kept in " + kept);
+    // keep it in a recovery file first when the library does not hold it as it is (changed,
+    // or a loaded letter another instance deleted meanwhile). The box is the message; a
+    // recovery file that cannot be written either changes nothing about the failure reported.
+    if (letterHasUnsavedChanges(p.letter) || (!p.newLetter && e.code == errFileNotFound)) {
+      std::string kept = writeRecoveryFile(p.letterTitle, p.letter);
+      if (!kept.empty()) {
+        noteAtExit("the letter you were saving is kept in " + kept);
+        noteAtExit("bring it back with: " + bringBackCommand(kept));
+      }
+    }
     throw;
   }
   // The letter now has its record, like one opened from the list.

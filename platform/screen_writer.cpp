@@ -7,7 +7,7 @@
 #include "platform/colours.h"
 
 namespace {
-constexpr int cellCount = screenRows * screenColumns;
+[[maybe_unused]] constexpr int cellCount = screenRows * screenColumns;
 
 // A stretch of one row, written from first to last (inclusive) without a cursor move.
 struct Run {

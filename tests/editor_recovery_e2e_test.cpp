@@ -84,7 +84,7 @@ TEST_F(RecoveryEndToEnd, AHangUpOrSigtermInTheEditorKeepsTheLetterInARecoveryFil
   SKIP_WITHOUT_E2E();
   const SignalCase cases[] = {
       {SIGHUP, false, "MINUTES\n\nMeeting at noon in the hall\n"},
-      {SIGTERM, true, "QUARTERLY REPORT\n\nFirst line of the report\nSecond line\nAdded words\n"},
+      {SIGTERM, true, "QUARTERLY REPORT\n\nFirst line of the report\u21B5\nSecond line\nAdded words\n"},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
@@ -104,6 +104,39 @@ TEST_F(RecoveryEndToEnd, AHangUpOrSigtermInTheEditorKeepsTheLetterInARecoveryFil
     EXPECT_NE(screenText(run).find("letters: your letter was saved to " + (dir / files[0]).string()),
               std::string::npos)
         << screenText(run);
+    EXPECT_NE(screenText(run).find("letters --import " + (dir / files[0]).string() + " --to " +
+                                   (c.loadedLetter ? "standard" : "personal")),
+              std::string::npos)
+        << screenText(run);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// A letter that holds nothing the library lacks loses nothing: a hang-up writes no file.
+TEST_F(RecoveryEndToEnd, AHangUpOnAnUnchangedLetterWritesNoRecoveryFile) {
+  SKIP_WITHOUT_E2E();
+  for (bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "a loaded letter, the cursor moved" : "a new letter, nothing typed");
+    E2eRun run(dir);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    if (loaded) {
+      run.keys({"1", "Enter"});
+      ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+      run.keys({"Enter"});
+      ASSERT_TRUE(run.waitForText("First line of the report"));
+      run.keys({"Down", "Right"});
+      ASSERT_TRUE(run.waitForText("L= 2 C= 2"));
+    } else {
+      run.keys({"3", "Enter"});
+      ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
+      run.text("empty");
+      run.keys({"Enter"});
+      ASSERT_TRUE(run.waitForText("EMPTY"));
+    }
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.waitForExit(), 128 + SIGHUP);
+    expectSaneTerminal(run);
+    EXPECT_TRUE(recoveryFiles(dir).empty());
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -172,7 +205,7 @@ TEST_F(RecoveryEndToEnd, TwoInstancesSavingOneLetterKeepBothVersions) {
   second.keys({"Escape"});
   EXPECT_EQ(second.waitForExit(), 0);
 
-  const std::string report = "QUARTERLY REPORT\n\nFirst line of the report\nSecond line\nAdded words by ";
+  const std::string report = "QUARTERLY REPORT\n\nFirst line of the report\u21b5\nSecond line\nAdded words by ";
   EXPECT_EQ(readFile("A/STND1.LET").substr(2 * 73, 26), "Added words by the second ");
   std::vector<std::string> conflicts;
   for (const auto& e : fs::directory_iterator(dir))

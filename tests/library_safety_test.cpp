@@ -353,8 +353,10 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   ASSERT_EQ(kept.size(), 1u);
   std::ifstream in(stateHome / "letters" / kept[0]);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
-  EXPECT_EQ(exitNotes(), std::vector<std::string>{"the letter you were saving is kept in " +
-                                                  (stateHome / "letters" / kept[0]).string()});
+  const std::string path = (stateHome / "letters" / kept[0]).string();
+  EXPECT_EQ(exitNotes(), (std::vector<std::string>{"the letter you were saving is kept in " + path,
+                                                   "bring it back with: letters --import " + path +
+                                                       " --to standard"}));
   forgetExitNotes();
 }
 
@@ -474,7 +476,7 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
                  "deleted; restore A:STANDARD.LET from a backup",
       standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
                  "read only when it holds half a line or more, and saving the letter writes whole records",
-      standard + "5: letter file A:STND5.LET record 1 and 1 more are not a letter line (the mark column "
+      standard + "5: letter file A:STND5.LET 2 of its 2 records are no letter lines (their mark column "
                  "holds neither blank, paragraph end nor page break): the file holds something other "
                  "than a letter; restore it from a backup",
       standard + "6: letter file A:STND6.LET is a link to " + outside.string() +
@@ -482,7 +484,7 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
           "place; put the letter file itself there",
       "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
       "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
-      "--to standard, or delete it",
+      "--to standard --title TITLE and then delete it, or delete it",
       "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
       "list shows 2; the next new letter or deletion brings the count in line",
       "PERSONAL FORMS/LETTERS: B:PERSONAL.LET: 154 bytes are not whole 62-byte records: the part "
