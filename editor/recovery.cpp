@@ -185,9 +185,8 @@ std::string writeConflictFile(std::string_view title, const LetterBuffer& letter
   return writeKeptText("letters-conflict-", recoveryText(title, letter), when);
 }
 
-std::string bringBackCommand(const std::string& path) {
-  return "letters --import " + shellWord(path) + " --to " +
-         (program().library.kind == standardLibrary ? "standard" : "personal");
+std::string bringBackCommand(const std::string& path, int kind) {
+  return "letters --import " + shellWord(path) + " --to " + (kind == standardLibrary ? "standard" : "personal");
 }
 
 void recoverLetterBeforeExit(int) {
@@ -201,7 +200,7 @@ void recoverLetterBeforeExit(int) {
   restoreTerminal();
   if (!path.empty())
     std::fprintf(stderr, "letters: your letter was saved to %s\nletters: bring it back with: %s\n",
-                 path.c_str(), bringBackCommand(path).c_str());
+                 path.c_str(), bringBackCommand(path, p.library.kind).c_str());
   else
     std::fprintf(stderr, "letters: your letter could not be saved to a recovery file: %s\n", std::strerror(err));
   std::fflush(stderr);

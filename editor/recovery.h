@@ -39,8 +39,8 @@ std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter
 std::string writeConflictFile(std::string_view title, const LetterBuffer& letter,
                               std::time_t when = std::time(nullptr));
 
-// The command that brings a recovery file back into the current library.
-std::string bringBackCommand(const std::string& path);
+// The command that brings a recovery file back into the library of that kind.
+std::string bringBackCommand(const std::string& path, int kind);
 
 // The hook the editor sets while it holds a letter (see beforeSignalExit): when the letter
 // has unsaved changes, writes it to a recovery file, gives the terminal back and says on

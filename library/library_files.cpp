@@ -235,7 +235,8 @@ int findLetter(const ListedNow& now, int hint, std::string_view title, std::stri
 // A loaded letter about to be replaced: when its file is no longer what was loaded, another
 // instance saved it meanwhile, and its version is kept in a conflict file before this save
 // replaces it. A version that cannot be kept stops the save (nothing has changed yet).
-void keepAnotherInstancesVersion(const std::string& path, const std::string& title, uint64_t loaded) {
+void keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
+                                 const std::string& title, uint64_t loaded) {
   LetterBuffer theirs;
   theirs.clear();
   {
@@ -249,6 +250,7 @@ void keepAnotherInstancesVersion(const std::string& path, const std::string& tit
   if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
   std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
   noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
+  noteAtExit("keep it as a letter of its own with: " + bringBackCommand(kept, context.kind) + " --title TITLE");
 }
 
 // Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
@@ -563,7 +565,7 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     std::string path = letterFileName(context, request.loadedStem);
     if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
     entry.fileStem = request.loadedStem;
-    if (request.loadedFingerprint) keepAnotherInstancesVersion(path, entry.title, *request.loadedFingerprint);
+    if (request.loadedFingerprint) keepAnotherInstancesVersion(context, path, entry.title, *request.loadedFingerprint);
     // The index record first (only its anchorLine changes, which nothing reads back); the
     // letter file's rename is the commit point.
     replaceIndexRecord(context, record, entry);

@@ -68,7 +68,7 @@ Next saveAndExit() {
       std::string kept = writeRecoveryFile(p.letterTitle, p.letter);
       if (!kept.empty()) {
         noteAtExit("the letter you were saving is kept in " + kept);
-        noteAtExit("bring it back with: " + bringBackCommand(kept));
+        noteAtExit("bring it back with: " + bringBackCommand(kept, p.library.kind));
       }
     }
     throw;

@@ -222,7 +222,9 @@ TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
       _exit(3);
     }
     // What the user is told at the end: whether another version was kept, and where.
-    std::ofstream(dir / ("notes-" + text)) << (exitNotes().empty() ? "" : exitNotes()[0]);
+    std::ofstream notes(dir / ("notes-" + text));
+    for (const std::string& note : exitNotes()) notes << note << '\n';
+    notes.close();
     _exit(0);
   };
   int loaded[2], save[2][2];
@@ -257,7 +259,9 @@ TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
   EXPECT_EQ(readFile(std::filesystem::path(conflicts[0]).filename()), "LETTER 2\n\n" + texts[0] + "\n");
   EXPECT_EQ(readFile("notes-" + texts[0]), "");
   EXPECT_EQ(readFile("notes-" + texts[1]),
-            "\"LETTER 2\" was saved by another user while you edited it; their version is in " + conflicts[0]);
+            "\"LETTER 2\" was saved by another user while you edited it; their version is in " + conflicts[0] +
+                "\nkeep it as a letter of its own with: letters --import " + conflicts[0] +
+                " --to standard --title TITLE\n");
   EXPECT_TRUE(recoveryFiles(dir).empty());
   EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
 }
