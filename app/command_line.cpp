@@ -48,7 +48,8 @@ bool readDrives(Configuration& config) {
 // The lines --check prints for the package in the working directory; empty when all is well.
 std::vector<std::string> checkPackage() {
   Program& p = program();
-  if (!readDrives(p.config)) return {"init.dat cannot be read"};
+  if (!readDrives(p.config))
+    return {"init.dat cannot be read (not a plain file, or no permission to read it): make it a readable file"};
   std::vector<std::string> problems = checkDrives(p.config);
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})

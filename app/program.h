@@ -87,6 +87,7 @@ struct Program {
   // Between loading and saving a letter.
   int letterRecord = 0;
   std::string loadedStem;
+  uint64_t loadedFingerprint = 0;  // contentFingerprint of the letter file as loaded
   int lineCount = 0;
   bool newLetter = false;
 

@@ -25,11 +25,22 @@ std::string recoveryFileName(std::time_t when, int attempt);
 
 // Writes the recovery file in the working directory (the package directory) under the first
 // name of recoveryFileName(when, 0, 1, 2, ...) that does not exist yet, never replacing a
-// file, and flushes it to the disk. Returns its absolute path, or an empty string (errno
-// tells why) when it could not be written; then no partial file is left. Raises nothing, so
-// it is safe on the way out of the program and on the way to the error box.
+// file, and flushes it to the disk. When the package directory cannot take it (full, read
+// only), the file goes to the user's state directory ($XDG_STATE_HOME/letters, else
+// ~/.local/state/letters, made private when missing) under the same names, and failing that
+// to a private file of /tmp. Returns its absolute path, or an empty string (errno tells why
+// the package directory refused it) when no place took it; then no partial file is left.
+// Raises nothing, so it is safe on the way out of the program and on the way to the error box.
 std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter,
                               std::time_t when = std::time(nullptr));
+
+// The same for a version of a letter that another instance saved while this one edited it:
+// "letters-conflict-YYYYMMDD-HHMMSS.txt", in the same places.
+std::string writeConflictFile(std::string_view title, const LetterBuffer& letter,
+                              std::time_t when = std::time(nullptr));
+
+// The command that brings a recovery file back into the library of that kind.
+std::string bringBackCommand(const std::string& path, int kind);
 
 // The hook the editor sets while it holds a letter (see beforeSignalExit): when the letter
 // has unsaved changes, writes it to a recovery file, gives the terminal back and says on

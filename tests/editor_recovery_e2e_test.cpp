@@ -183,4 +183,40 @@ TEST_F(RecoveryEndToEnd, AHangUpOutsideTheEditorWritesNoRecoveryFile) {
   }
 }
 
+// Two real instances edit the same letter; the first saves, then the second: the second one
+// keeps the first one's version in a conflict file before replacing it, and says where when
+// it ends.
+TEST_F(RecoveryEndToEnd, TwoInstancesSavingOneLetterKeepBothVersions) {
+  SKIP_WITHOUT_E2E();
+  E2eRun first(dir), second(dir);
+  typeInLoadedLetter(first);
+  typeInLoadedLetter(second);
+  if (HasFatalFailure()) return;
+  first.text(" by the first");
+  second.text(" by the second");
+  ASSERT_TRUE(first.waitForText("Added words by the first"));
+  ASSERT_TRUE(second.waitForText("Added words by the second"));
+  for (E2eRun* run : {&first, &second}) {
+    run->keys({"F8"});
+    ASSERT_TRUE(run->waitForText("Select a form or letter and press Enter."));
+  }
+  second.keys({"Escape"});
+  ASSERT_TRUE(second.waitForText("MANAGEMENT MENU"));
+  second.keys({"Escape"});
+  EXPECT_EQ(second.waitForExit(), 0);
+
+  const std::string report = "QUARTERLY REPORT\n\nFirst line of the report\u21b5\nSecond line\nAdded words by ";
+  EXPECT_EQ(readFile("A/STND1.LET").substr(2 * 73, 26), "Added words by the second ");
+  std::vector<std::string> conflicts;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("letters-conflict-")) conflicts.push_back(e.path().filename());
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(readFile(conflicts[0]), report + "the first\n");
+  EXPECT_NE(screenText(second).find("letters: \"QUARTERLY REPORT\" was saved by another user while you "
+                                    "edited it; their version is in " + (dir / conflicts[0]).string()),
+            std::string::npos)
+      << screenText(second);
+  EXPECT_TRUE(recoveryFiles(dir).empty());
+}
+
 }  // namespace

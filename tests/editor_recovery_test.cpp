@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "editor/editor.h"
@@ -86,15 +87,56 @@ TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
-TEST_F(RecoveryFileTest, ADirectoryThatCannotTakeTheFileGivesAnEmptyPath) {
+// A package directory that takes no file: the user's state directory, else ~/.local/state,
+// else a private file of /tmp; the place that takes it is made private when missing.
+TEST_F(RecoveryFileTest, APackageDirectoryThatCannotTakeTheFileSendsItToTheUsersOwnPlaces) {
   // A working directory that has been removed takes no new file, whoever the user is.
   fs::create_directory(dir / "gone");
   fs::current_path(dir / "gone");
   fs::remove(dir / "gone");
-  errno = 0;
-  EXPECT_EQ(writeRecoveryFile("TITLE", LetterBuffer{}), "");
-  EXPECT_EQ(errno, ENOENT);
+  const fs::path home = dir.string() + "-home";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  LetterBuffer letter;
+  letter.clear();
+  letter.line(1) = textLine("Kept words");
+  struct Case {
+    const char* places;
+    const char* xdg;  // nullptr: unset
+    bool homeUsable;
+    std::string expectedDirectory;
+  };
+  const Case cases[] = {
+      {"state directory", stateHome.c_str(), true, (stateHome / "letters").string()},
+      {"~/.local/state", nullptr, true, (home / ".local/state/letters").string()},
+      {"/tmp", "/dev/null/state", false, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) {
+      ::setenv("XDG_STATE_HOME", c.xdg, 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+    ::setenv("HOME", c.homeUsable ? home.c_str() : "/dev/null", 1);
+    std::string path = writeRecoveryFile("TITLE", letter, fixedTime());
+    ASSERT_FALSE(path.empty()) << c.places;
+    EXPECT_EQ(fs::path(path).parent_path().string(), c.expectedDirectory) << c.places;
+    EXPECT_TRUE(fs::path(path).filename().string().starts_with("letters-recovered-20240305-140709")) << path;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TITLE\n\nKept words\n") << c.places;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << c.places;
+    ASSERT_EQ(::stat(c.expectedDirectory.c_str(), &st), 0);
+    if (c.expectedDirectory != "/tmp") {
+      EXPECT_EQ(st.st_mode & 077, 0u) << c.places;
+    }
+    fs::remove(path);
+  }
   fs::current_path(dir);
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+  ::setenv("HOME", oldHome.c_str(), 1);
+  fs::remove_all(home);
   EXPECT_TRUE(recoveryFiles(dir).empty());
 }
 

@@ -175,8 +175,15 @@ E2eRun::~E2eRun() { kill(); }
 
 void E2eRun::kill() {
   if (socket.empty()) return;
+  int program = pid();
   tmuxCommand(socket, {"kill-server"});
   socket.clear();
+  // The hang-up ends the program, which may still write a recovery file on its way out:
+  // wait until it is gone, so that nothing is written after the test's directory is removed.
+  if (program > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::kill(program, 0) == 0 && std::chrono::steady_clock::now() < deadline) sleepMs(10);
+  }
   std::error_code ec;
   if (!workDir.empty()) fs::remove_all(workDir, ec);
 }
