@@ -2,7 +2,8 @@
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev python3
 # The compiler runtime of the fuzz build is named after the release's clang: see ensure-packages.sh.
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev \
+  cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core
 
 .PHONY: build program demo test test-plain test-sanitize test-fuzz clean
 

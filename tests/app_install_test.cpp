@@ -1,6 +1,6 @@
-// The install: `cmake --install BUILD --prefix DIR` puts the program, its manual page and the
-// package-making script in place under DIR, and the installed script makes a package that the
-// installed program runs in.
+// The install: `cmake --install BUILD --prefix DIR` puts the program, its print spooler, its
+// manual page and the package-making script in place under DIR, and the installed script
+// makes a package that the installed program runs in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ std::string contents(const fs::path& p) {
   return s.str();
 }
 
-TEST(Install, PutsTheProgramTheManualPageAndThePackageScriptUnderThePrefix) {
+TEST(Install, PutsTheProgramTheSpoolerTheManualPageAndThePackageScriptUnderThePrefix) {
   const char* binary = std::getenv("LETTERS_BINARY");
   if (binary == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
   // The source tree: LETTERS_SOURCE, else the one this file is in.
@@ -40,6 +40,8 @@ TEST(Install, PutsTheProgramTheManualPageAndThePackageScriptUnderThePrefix) {
   EXPECT_EQ(::access((prefix / "bin/letters").c_str(), X_OK), 0);
   EXPECT_EQ(contents(prefix / "share/man/man1/letters.1"), contents(source / "docs/letters.1"));
   EXPECT_EQ(contents(prefix / "bin/letters"), contents(binary));
+  EXPECT_EQ(::access((prefix / "bin/letters-print-spooler").c_str(), X_OK), 0);
+  EXPECT_EQ(contents(prefix / "bin/letters-print-spooler"), contents(source / "scripts/letters-print-spooler.sh"));
 
   // Run from elsewhere, the installed script finds its stand-in main program and sample files
   // under the prefix, and names the installed program as the one the stand-in starts.

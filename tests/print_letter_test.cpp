@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "platform/record_file.h"
 #include "print/print.h"
 #include "support/fixture.h"
+#include "support/spooler.h"
 
 namespace {
 
@@ -265,23 +265,16 @@ TEST_F(PrintTest, F10ActsWhileASlowPrinterHoldsTheOutputBack) {
   EXPECT_LT(out.size(), whole.size());
 }
 
-// The spooler script, run on the test's package directory with a stand-in lp that records
-// what it was given.
+// The spooler script in raw mode, run on the test's package directory with a stand-in lp
+// that records what it was given.
 class SpoolerTest : public PrintTest {
  protected:
   void TearDown() override {
-    if (spooler > 0) {
-      ::kill(-spooler, SIGTERM);
-      ::waitpid(spooler, nullptr, 0);
-    }
+    spooler.reset();
     PrintTest::TearDown();
   }
 
   void startSpooler() {
-    const char* source = std::getenv("LETTERS_SOURCE");
-    std::filesystem::path root = source ? std::filesystem::path(source)
-                                        : std::filesystem::path(__FILE__).parent_path().parent_path();
-    std::string script = (root / "scripts/letters-print-spooler.sh").string();
     writeFile("bin/lp",
               "#!/bin/sh\n"
               "n=0; while [ -e \"$LP_RECORD/job$n.args\" ]; do n=$((n+1)); done\n"
@@ -291,24 +284,12 @@ class SpoolerTest : public PrintTest {
     ::chmod((dir / "bin/lp").c_str(), 0755);
     std::filesystem::create_directories(dir / "jobs");
     const char* path = std::getenv("PATH");
-    std::vector<std::string> env = {"PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
-                                    "LP_RECORD=" + (dir / "jobs").string(), "TMPDIR=" + dir.string(),
-                                    "LETTERS_LP_OPTIONS=-d office"};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string sh = "/bin/sh", pkg = dir.string();
-    char* argv[] = {sh.data(), script.data(), pkg.data(), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, (dir / "spooler.log").c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    ASSERT_EQ(posix_spawn(&spooler, "/bin/sh", &files, &attr, argv, envp.data()), 0);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&files);
+    spooler = std::make_unique<SpoolerRun>(
+        dir, std::vector<std::string>{"--raw", dir.string()},
+        std::vector<std::string>{"PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                                 "LP_RECORD=" + (dir / "jobs").string(), "TMPDIR=" + dir.string(),
+                                 "LETTERS_LP_OPTIONS=-d office"},
+        dir / "spooler.log");
   }
 
   // Prints the highlighted letter once the spooler reads LPT1 (it reopens it between jobs).
@@ -333,15 +314,14 @@ class SpoolerTest : public PrintTest {
     return false;
   }
 
-  pid_t spooler = -1;
+  std::unique_ptr<SpoolerRun> spooler;
 };
 
-TEST_F(SpoolerTest, EachJobGoesToLpUnchanged) {
+TEST_F(SpoolerTest, RawModeHandsEachJobToLpUnchanged) {
   writeTextLetter(2);
   writeFile("LPT1", "earlier output");
   startSpooler();
-  struct stat st{};
-  ASSERT_TRUE(waitFor([&] { return ::lstat("LPT1", &st) == 0 && S_ISFIFO(st.st_mode); }));
+  ASSERT_TRUE(spooler->ready);
 
   std::string job = expectedPage({1, 2}, 1) + "\f";
   printWhenReady();
