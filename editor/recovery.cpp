@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/codepage.h"
+#include "platform/record_file.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -103,8 +104,9 @@ std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter
     if (fd < 0 && errno != EEXIST) return {};
   }
   if (fd < 0) return {};
-  if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-    int err = errno;
+  int synced = 0;
+  if (!writeAll(fd, text) || (synced = flushToDisk(fd)) != 0) {
+    int err = synced != 0 ? synced : errno;
     ::close(fd);
     ::unlink(name.c_str());
     errno = err;
@@ -119,7 +121,7 @@ std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter
   // The file's name reaches the disk with its directory.
   int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    flushToDisk(dir);
     ::close(dir);
   }
   return absolute(name);
