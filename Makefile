@@ -1,22 +1,28 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev python3
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang libclang-rt-14-dev
+# The compiler runtime of the fuzz build is named after the release's clang: see ensure-packages.sh.
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev
 
 # The tests work in a temporary directory of this checkout's own (scripts/test-leftovers.sh),
 # and each part of the test command ends by checking that they left nothing behind there: no
 # process and no file.
 TEST_TMPDIR := $(shell scripts/test-leftovers.sh dir)
 
-.PHONY: build demo test test-plain test-sanitize test-fuzz test-leftovers clean
+.PHONY: build program demo test test-plain test-sanitize test-fuzz test-leftovers clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j$(JOBS)
 
+# The program alone, without the tests and benchmarks: what the demo needs.
+program:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j$(JOBS) --target letters
+
 demo:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory program
 	@scripts/demo-package.sh demo
 	cd demo && ../build/letters
 

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <optional>
+
 #include "app/program.h"
+#include "library/import_export.h"
 #include "library/library_files.h"
 #include "platform/record_file.h"
 
@@ -8,6 +11,9 @@ namespace {
 
 constexpr const char* usage =
     "Usage: letters [--check | --help | --version]\n"
+    "       letters --list [standard|personal]\n"
+    "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
+    "       letters --import FILE ... --to standard|personal [--title TITLE]\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -15,6 +21,15 @@ constexpr const char* usage =
     "  --check    read both libraries and report, one line each, what is inconsistent;\n"
     "             changes nothing. Exit status 0 when all is well, 1 when something is\n"
     "             wrong, 2 when the working directory is not a package directory.\n"
+    "  --list     print each letter of the libraries, one a line: library, stem,\n"
+    "             title and lines, separated by tabs.\n"
+    "  --export   write letters (all, or those of the titles or stems named) as UTF-8\n"
+    "             text, one file DIR/STEM.txt each, or to standard output.\n"
+    "  --import   bring text files (or stray letter files such as B/PERS7.LET, with\n"
+    "             --title) in as new letters of a library; the title is the file's\n"
+    "             first line unless --title gives one. Exit status 0 when everything\n"
+    "             was done, 1 when something was refused (each said why on standard\n"
+    "             error; a refused file changes nothing), 2 outside a package.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -33,7 +48,8 @@ bool readDrives(Configuration& config) {
 // The lines --check prints for the package in the working directory; empty when all is well.
 std::vector<std::string> checkPackage() {
   Program& p = program();
-  if (!readDrives(p.config)) return {"init.dat cannot be read"};
+  if (!readDrives(p.config))
+    return {"init.dat cannot be read (not a plain file, or no permission to read it): make it a readable file"};
   std::vector<std::string> problems = checkDrives(p.config);
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})
@@ -52,9 +68,90 @@ int check(std::FILE* out, std::FILE* err) {
   return problems.empty() ? exitCheckSound : exitCheckProblems;
 }
 
+// The libraries a --list or --export names: one by its name, or both.
+std::optional<int> libraryNamed(const std::string& word) {
+  if (word == "standard") return standardLibrary;
+  if (word == "personal") return personalLibrary;
+  return std::nullopt;
+}
+
+// Reads the drives of the package in the working directory; false, said on `err`, outside one.
+bool inPackage(std::FILE* err) {
+  if (fileExists("init.dat") && readDrives(program().config)) return true;
+  std::fprintf(err, "letters: no init.dat here: not a package directory\n");
+  return false;
+}
+
+int usageError(std::FILE* err, const char* why) {
+  if (why != nullptr) std::fprintf(err, "letters: %s\n", why);
+  std::fputs(usage, err);
+  return exitUsage;
+}
+
+int list(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  std::vector<int> kinds{standardLibrary, personalLibrary};
+  if (arguments.size() > 2) return usageError(err, nullptr);
+  if (arguments.size() == 2) {
+    std::optional<int> kind = libraryNamed(arguments[1]);
+    if (!kind) return usageError(err, "--list takes standard or personal");
+    kinds = {*kind};
+  }
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return listLetters(kinds, out, err);
+}
+
+int exportOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  ExportRequest request;
+  request.kinds = {standardLibrary, personalLibrary};
+  bool libraryGiven = false;
+  bool directoryGiven = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-o") {
+      if (i + 1 == arguments.size() || directoryGiven) return usageError(err, "-o takes one DIR, or - for standard output");
+      request.directory = arguments[++i];
+      directoryGiven = true;
+    } else if (std::optional<int> kind = libraryNamed(a); kind && !libraryGiven && request.selectors.empty()) {
+      request.kinds = {*kind};
+      libraryGiven = true;
+    } else {
+      request.selectors.push_back(a);
+    }
+  }
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return exportLetters(request, out, err);
+}
+
+int importOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  ImportRequest request;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--to") {
+      std::optional<int> kind = i + 1 < arguments.size() ? libraryNamed(arguments[i + 1]) : std::nullopt;
+      if (!kind || request.kind != 0) return usageError(err, "--to takes standard or personal, once");
+      request.kind = *kind;
+      ++i;
+    } else if (a == "--title") {
+      if (i + 1 == arguments.size() || request.title) return usageError(err, "--title takes one TITLE");
+      request.title = arguments[++i];
+    } else {
+      request.files.push_back(a);
+    }
+  }
+  if (request.kind == 0) return usageError(err, "--import needs --to standard or --to personal");
+  if (request.files.empty()) return usageError(err, "--import needs a FILE");
+  if (request.title && request.files.size() > 1)
+    return usageError(err, "--title gives the title of one letter: import one FILE with it");
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return importLetters(request, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  if (arguments[0] == "--list") return list(arguments, out, err);
+  if (arguments[0] == "--export") return exportOption(arguments, out, err);
+  if (arguments[0] == "--import") return importOption(arguments, out, err);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

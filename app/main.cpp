@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/flow.h"
 #include "platform/chain.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/terminal_check.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     status = e.status;
   }
   restoreTerminal();
+  printExitNotes();
   return status;
 }

@@ -77,6 +77,9 @@ struct Program {
   std::string helpFilePath;
 
   LetterBuffer letter;
+  // What the library holds of the letter in the editor: the letter as it was opened, or all
+  // blank for a new one. Only a letter that differs from it is written to a recovery file.
+  LetterBuffer storedLetter;
   std::string letterTitle = std::string(50, ' ');
   EditorState editor;
   TabStops tabStops = defaultTabStops;
@@ -84,6 +87,7 @@ struct Program {
   // Between loading and saving a letter.
   int letterRecord = 0;
   std::string loadedStem;
+  uint64_t loadedFingerprint = 0;  // contentFingerprint of the letter file as loaded
   int lineCount = 0;
   bool newLetter = false;
 

@@ -17,9 +17,14 @@ namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
 
 // While the editor holds the letter, a hang-up or SIGTERM first writes it to a recovery
-// file; once the editor is left (also by a failure on its way to the error box) it does not.
+// file when it holds changes; once the editor is left (also by a failure on its way to the
+// error box) it does not. What the library holds of the letter is remembered on the way in.
 struct LetterHeld {
-  LetterHeld() { beforeSignalExit = recoverLetterBeforeExit; }
+  LetterHeld() {
+    Program& p = program();
+    p.storedLetter = p.newLetter ? LetterBuffer{} : p.letter;
+    beforeSignalExit = recoverLetterBeforeExit;
+  }
   ~LetterHeld() { beforeSignalExit = nullptr; }
   LetterHeld(const LetterHeld&) = delete;
   LetterHeld& operator=(const LetterHeld&) = delete;

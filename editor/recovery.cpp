@@ -2,46 +2,23 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/program.h"
-#include "platform/codepage.h"
+#include "library/letter_text.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
 
 namespace {
 // Past this many files of the same second something else is wrong; give up rather than loop.
 constexpr int maxAttempts = 1000;
-constexpr char32_t horizontalRule = 0x2500;
-
-// A byte that shows as a blank cell: trailing ones are trimmed.
-bool showsBlank(char b) { return b == ' ' || b == '\0'; }
-
-// The bytes as the characters they show as, trailing blanks trimmed. Byte 0 shows as a
-// blank; every other byte below 32 is a graphic glyph, so no control character gets out.
-std::string shownText(std::string_view bytes) {
-  size_t end = bytes.size();
-  while (end > 0 && showsBlank(bytes[end - 1])) --end;
-  std::string out;
-  for (size_t i = 0; i < end; ++i) {
-    auto b = static_cast<uint8_t>(bytes[i]);
-    appendUtf8(out, b == 0 ? U' ' : cp437Unicode[b]);
-  }
-  return out;
-}
-
-std::string shownLine(const std::string& line) {
-  if (isTopOfPage(line)) {
-    std::string rule;
-    for (int i = 0; i < textColumns; ++i) appendUtf8(rule, horizontalRule);
-    return rule;
-  }
-  return shownText(std::string_view(line).substr(0, textColumns));
-}
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -63,6 +40,18 @@ int createExclusively(const std::string& name) {
   return fd;
 }
 
+// The path as one word of a shell command line, quoted when it holds anything but the
+// characters of plain names.
+std::string shellWord(const std::string& path) {
+  bool plain = !path.empty();
+  for (char c : path)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,:=@", c) == nullptr) plain = false;
+  if (plain) return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string absolute(const std::string& name) {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
@@ -72,20 +61,20 @@ std::string absolute(const std::string& name) {
 }  // namespace
 
 std::string recoveryText(std::string_view title, const LetterBuffer& letter) {
-  int last = 0;
-  for (int n = 1; n <= letterLines; ++n)
-    if (!shownLine(letter.line(n)).empty()) last = n;
-  std::string out = shownText(title) + "\n\n";
-  for (int n = 1; n <= last; ++n) out += shownLine(letter.line(n)) + "\n";
-  return out;
+  return letterText(title, letter);
 }
 
-std::string recoveryFileName(std::time_t when, int attempt) {
+bool letterHasUnsavedChanges(const LetterBuffer& letter) {
+  return letter.lines != program().storedLetter.lines;
+}
+
+namespace {
+std::string keptFileName(std::string_view prefix, std::time_t when, int attempt) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = std::string("letters-recovered-") + stamp;
+  std::string name = std::string(prefix) + stamp;
   if (attempt > 0) {
     name += '-';
     name += std::to_string(attempt);
@@ -94,48 +83,126 @@ std::string recoveryFileName(std::time_t when, int attempt) {
   return name;
 }
 
-std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {
-  const std::string text = recoveryText(title, letter);
-  std::string name;
-  int fd = -1;
-  for (int attempt = 0; attempt < maxAttempts && fd < 0; ++attempt) {
-    name = recoveryFileName(when, attempt);
-    fd = createExclusively(name);
-    if (fd < 0 && errno != EEXIST) return {};
-  }
-  if (fd < 0) return {};
+// Writes, flushes and closes the text into a file just created; on failure removes it again.
+bool fillAndClose(int fd, const std::string& path, const std::string& text) {
   int synced = 0;
   if (!writeAll(fd, text) || (synced = flushToDisk(fd)) != 0) {
     int err = synced != 0 ? synced : errno;
     ::close(fd);
-    ::unlink(name.c_str());
+    ::unlink(path.c_str());
     errno = err;
-    return {};
+    return false;
   }
   if (::close(fd) != 0 && errno != EINTR) {
     int err = errno;
-    ::unlink(name.c_str());
+    ::unlink(path.c_str());
     errno = err;
-    return {};
+    return false;
   }
-  // The file's name reaches the disk with its directory.
-  int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return true;
+}
+
+void syncDirectory(const std::string& directory) {
+  int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     flushToDisk(dir);
     ::close(dir);
   }
-  return absolute(name);
+}
+
+// The text in a new file of the directory under the first free name of its series; the
+// file's path, or empty with errno set.
+std::string writeInDirectory(const std::string& directory, std::string_view prefix,
+                             const std::string& text, std::time_t when) {
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; attempt < maxAttempts && fd < 0; ++attempt) {
+    path = directory + "/" + keptFileName(prefix, when, attempt);
+    fd = createExclusively(path);
+    if (fd < 0 && errno != EEXIST) return {};
+  }
+  if (fd < 0) return {};
+  if (!fillAndClose(fd, path, text)) return {};
+  syncDirectory(directory);  // the file's name reaches the disk with its directory
+  return path;
+}
+
+// The user's own state directory for the program, made (private) when missing; empty when
+// there is none to be had.
+std::string stateDirectory() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  std::string directory = base + "/letters";
+  // Each missing level is made in turn, private to the user.
+  for (size_t slash = 1; slash != std::string::npos;) {
+    slash = directory.find('/', slash + 1);
+    std::string level = directory.substr(0, slash);
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  }
+  return directory;
+}
+
+// The text in a private file of /tmp that nobody else can have made or can read.
+std::string writeInTmp(std::string_view prefix, const std::string& text, std::time_t when) {
+  std::string name = keptFileName(prefix, when, 0);
+  std::string path = "/tmp/" + name.substr(0, name.size() - 4) + "-XXXXXX.txt";
+  int fd = ::mkstemps(path.data(), 4);  // O_EXCL, mode 0600
+  if (fd < 0) return {};
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (!fillAndClose(fd, path, text)) return {};
+  return path;
+}
+
+// A kept letter in the package directory, else in the user's state directory, else in /tmp.
+// errno tells why the package directory did not take it when no place did.
+std::string writeKeptText(std::string_view prefix, const std::string& text, std::time_t when) {
+  std::string path = writeInDirectory(".", prefix, text, when);
+  if (!path.empty()) return absolute(path.substr(2));
+  int err = errno;
+  std::string state = stateDirectory();
+  if (!state.empty()) path = writeInDirectory(state, prefix, text, when);
+  if (path.empty()) path = writeInTmp(prefix, text, when);
+  if (path.empty()) errno = err;
+  return path;
+}
+}  // namespace
+
+std::string recoveryFileName(std::time_t when, int attempt) {
+  return keptFileName("letters-recovered-", when, attempt);
+}
+
+std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {
+  return writeKeptText("letters-recovered-", recoveryText(title, letter), when);
+}
+
+std::string writeConflictFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {
+  return writeKeptText("letters-conflict-", recoveryText(title, letter), when);
+}
+
+std::string bringBackCommand(const std::string& path, int kind) {
+  return "letters --import " + shellWord(path) + " --to " + (kind == standardLibrary ? "standard" : "personal");
 }
 
 void recoverLetterBeforeExit(int) {
   // Once only, whatever else ends the program after this.
   beforeSignalExit = nullptr;
   const Program& p = program();
+  // A letter as the library holds it loses nothing: no file to pile up in the package.
+  if (!letterHasUnsavedChanges(p.letter)) return;
   std::string path = writeRecoveryFile(p.letterTitle, p.letter);
   int err = errno;
   restoreTerminal();
   if (!path.empty())
-    std::fprintf(stderr, "letters: your letter was saved to %s\n", path.c_str());
+    std::fprintf(stderr, "letters: your letter was saved to %s\nletters: bring it back with: %s\n",
+                 path.c_str(), bringBackCommand(path, p.library.kind).c_str());
   else
     std::fprintf(stderr, "letters: your letter could not be saved to a recovery file: %s\n", std::strerror(err));
   std::fflush(stderr);

@@ -1,12 +1,15 @@
 #include "library/library_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "editor/recovery.h"
 #include "library/library_lock.h"
+#include "platform/exit_notes.h"
 #include "platform/errors.h"
 
 namespace {
@@ -25,8 +28,7 @@ void removeIfPresent(const std::string& path) {
 
 // Temporaries a save or deletion killed part-way may have left on a drive.
 void removeLeftovers(const std::string& drive) {
-  for (std::string_view name : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
-    removeIfPresent(drive + std::string(name));
+  for (std::string_view name : temporaryNames) removeIfPresent(drive + std::string(name));
 }
 
 long wholeRecordsUpTo(long length, int recordLength) {
@@ -36,9 +38,12 @@ long wholeRecordsUpTo(long length, int recordLength) {
 // Puts new content in place of `target`: it is written to a new temporary file on the same
 // drive, flushed, and renamed over the target, so a reader finds either the old file or the
 // new one whole. A temporary whose writing failed is removed again where that still works.
+// When the rename is the change's commit point (`commits`), the change has happened once it
+// is done: a failing flush of the directory after it is not a failure of the change (the next
+// change flushes the directory again).
 template <class Fill>
 void replaceFile(const std::string& drive, std::string_view tempName, const std::string& target,
-                 int recordLength, Fill fill) {
+                 int recordLength, Fill fill, bool commits = false) {
   std::string temp = drive + std::string(tempName);
   removeIfPresent(temp);
   try {
@@ -55,14 +60,18 @@ void replaceFile(const std::string& drive, std::string_view tempName, const std:
     }
     throw;
   }
-  syncDrive(target);
+  try {
+    syncDrive(target);
+  } catch (const RaisedError&) {
+    if (!commits) throw;
+  }
 }
 
 void writeLetterFile(const LibraryContext& context, const std::string& path,
-                     const LetterBuffer& letter, int lines) {
+                     const LetterBuffer& letter, int lines, bool commits) {
   replaceFile(context.libraryDrive, letterTemp, path, lineLength, [&](RecordFile& out) {
     for (int i = 1; i <= lines; ++i) putRecord(out, i, letter.line(i));
-  });
+  }, commits);
 }
 
 // The index with record `record` set to `entry` and every other byte as it was.
@@ -70,7 +79,9 @@ void replaceIndexRecord(const LibraryContext& context, int record, const IndexRe
   replaceFile(context.libraryDrive, savedIndexTemp, indexPath(context), indexRecordLength,
               [&](RecordFile& out) {
                 OpenFile index(openIndex(context));
-                long held = wholeRecordsUpTo(fileLength(index.file), indexRecordLength);
+                // Whole records only: a half record at the end (a damaged or foreign file) is
+                // left out rather than made a record of zero bytes that names no letter.
+                long held = fileLength(index.file) / indexRecordLength;
                 for (long i = 1; i <= held; ++i)
                   if (i != record) putRecord(out, i, getRecord(index.file, i));
                 putRecord(out, record, encodeIndexRecord(entry));
@@ -78,7 +89,8 @@ void replaceIndexRecord(const LibraryContext& context, int record, const IndexRe
 }
 
 // misclet.dat with the context's record set to `counters` and the other library's as it was.
-void replaceCounters(const LibraryContext& context, const LibraryCounters& counters) {
+void replaceCounters(const LibraryContext& context, const LibraryCounters& counters,
+                     bool commits = false) {
   replaceFile(programDrivePrefix(), countersTemp, countersPath(), countersRecordLength,
               [&](RecordFile& out) {
                 OpenFile file(openCounters());
@@ -86,7 +98,98 @@ void replaceCounters(const LibraryContext& context, const LibraryCounters& count
                 for (long i = 1; i <= held; ++i)
                   if (i != context.kind) putRecord(out, i, getRecord(file.file, i));
                 putRecord(out, context.kind, encodeCounters(counters));
-              });
+              }, commits);
+}
+
+// A deletion whose index rename (its commit point) may have happened while a later step has
+// not: written before the rename to LETTERS.FIN on the program drive, beside the lock, and
+// removed when the deletion's last step is done. The next change of either library, under the
+// lock, finishes what it names before doing anything else.
+struct PendingDeletion {
+  int kind = 0;
+  int16_t countBefore = 0;  // the letterCount the deletion read
+  int16_t countAfter = 0;   // the letterCount it writes
+  std::string fileStem;     // the deleted letter's
+};
+constexpr int pendingLength = 14;
+
+std::string pendingPath() { return programDrivePrefix() + std::string(pendingDeletionName); }
+
+std::string encodePending(const PendingDeletion& d) {
+  std::string bytes(6, '\0');
+  setInt16(bytes, 0, static_cast<int16_t>(d.kind));
+  setInt16(bytes, 2, d.countBefore);
+  setInt16(bytes, 4, d.countAfter);
+  return bytes + textField(d.fileStem, stemLength);
+}
+
+std::optional<PendingDeletion> decodePending(std::string_view bytes) {
+  if (bytes.size() != static_cast<size_t>(pendingLength)) return std::nullopt;
+  PendingDeletion d;
+  d.kind = getInt16(bytes, 0);
+  d.countBefore = getInt16(bytes, 2);
+  d.countAfter = getInt16(bytes, 4);
+  d.fileStem = std::string(bytes.substr(6, stemLength));
+  if (d.kind != standardLibrary && d.kind != personalLibrary) return std::nullopt;
+  if (d.countBefore < 1 || d.countAfter != d.countBefore - 1) return std::nullopt;
+  return d;
+}
+
+void writePending(const PendingDeletion& d) {
+  replaceFile(programDrivePrefix(), pendingTemp, pendingPath(), pendingLength,
+              [&](RecordFile& out) { putRecord(out, 1, encodePending(d)); });
+}
+
+void removePending() {
+  deleteFile(pendingPath());
+  syncDrive(pendingPath());
+}
+
+// The steps after a deletion's commit point: the counters brought in line with the index
+// (only when they still hold the count the deletion read), the deleted letter's file removed,
+// the note removed. Nothing here may be reported as a failure of that deletion.
+void finishDeletion(const LibraryContext& context, const PendingDeletion& d, const std::string& path) {
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  if (counters.letterCount == d.countBefore) {
+    counters.letterCount = d.countAfter;
+    replaceCounters(context, counters, true);
+  }
+  if (entryKind(path) == EntryKind::file) {
+    deleteFile(path);
+    syncDrive(path);
+  }
+  removePending();
+}
+
+// Finishes a deletion that an earlier run (killed, or failing after the commit point) left
+// part-done. Its index rename happened when no record the index held then names the deleted
+// letter's stem any more; when a record still does, the deletion did not happen and the note
+// is only removed. Runs under the lock.
+void finishPendingChange() {
+  std::string bytes;
+  if (!readWholeFile(pendingPath(), bytes, 64)) return;
+  std::optional<PendingDeletion> d = decodePending(bytes);
+  if (!d) {
+    removePending();  // not a note this program wrote whole: there is nothing it can finish
+    return;
+  }
+  LibraryContext context = libraryContextFor(d->kind, program().config);
+  bool stillListed = false;
+  {
+    OpenFile index(openIndex(context));
+    long held = std::min<long>(d->countBefore, indexRecordCount(index.file));
+    for (long i = 1; i <= held && !stillListed; ++i)
+      stillListed = decodeIndexRecord(getRecord(index.file, i)).fileStem == d->fileStem;
+  }
+  if (stillListed || !validStem(d->fileStem, context.letterStem)) {
+    removePending();
+    return;
+  }
+  finishDeletion(context, *d, letterFileName(context, d->fileStem));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -129,10 +232,40 @@ int findLetter(const ListedNow& now, int hint, std::string_view title, std::stri
   return 0;
 }
 
+// A loaded letter about to be replaced: when its file is no longer what was loaded, another
+// instance saved it meanwhile, and its version is kept in a conflict file before this save
+// replaces it. A version that cannot be kept stops the save (nothing has changed yet).
+void keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
+                                 const std::string& title, uint64_t loaded) {
+  LetterBuffer theirs;
+  theirs.clear();
+  {
+    OpenFile file(openLetterFile(path));
+    if (contentFingerprint(file.file) == loaded) return;
+    long count = std::min<long>(letterLineCount(file.file), letterLines);
+    for (long i = 1; i <= count; ++i) theirs.line(static_cast<int>(i)) = getRecord(file.file, i);
+  }
+  errno = 0;
+  std::string kept = writeConflictFile(title, theirs);
+  if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
+  std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
+  noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
+  noteAtExit("keep it as a letter of its own with: " + bringBackCommand(kept, context.kind) + " --title TITLE");
+}
+
+// Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
+// holding the lock may: another one's temporaries are in use.
+void tidyUnderLock(const LibraryContext& context) {
+  removeLeftovers(context.libraryDrive);
+  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
+  finishPendingChange();
+}
+
 // A deletion of the record that `find` picks from the library as it is under the lock.
 template <class Find>
 void deleteLetter(const LibraryContext& context, Find find) {
   LibraryLock lock;
+  tidyUnderLock(context);
   LibraryCounters counters;
   {
     OpenFile file(openCounters());
@@ -142,22 +275,37 @@ void deleteLetter(const LibraryContext& context, Find find) {
   int record = find(now);
   if (record == 0) raiseError(errFileNotFound);
   int listed = static_cast<int>(now.records.size());
-  std::string path = letterFileName(context, now.records[static_cast<size_t>(record - 1)].fileStem);
+  const std::string stem = now.records[static_cast<size_t>(record - 1)].fileStem;
+  std::string path = letterFileName(context, stem);
   if (!fileExists(path)) raiseError(errFileNotFound);
 
-  // The new index, then the counters; the letter file goes last, so until the very end the
-  // letter being deleted is either still listed or merely an unnamed file.
-  replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
-              [&](RecordFile& out) {
-                OpenFile index(openIndex(context));
-                long next = 0;
-                for (int i = 1; i <= listed; ++i)
-                  if (i != record) putRecord(out, ++next, getRecord(index.file, i));
-              });
-  counters.letterCount = static_cast<int16_t>(listed - 1);
-  replaceCounters(context, counters);
-  deleteFile(path);
-  syncDrive(path);
+  // What the steps after the commit point are to do, recorded before it, so that another run
+  // can finish them when this one cannot.
+  PendingDeletion pending{context.kind, static_cast<int16_t>(listed), static_cast<int16_t>(listed - 1), stem};
+  writePending(pending);
+  try {
+    // The commit point: the index without the letter. Until its rename, nothing has changed.
+    replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
+                [&](RecordFile& out) {
+                  OpenFile index(openIndex(context));
+                  long next = 0;
+                  for (int i = 1; i <= listed; ++i)
+                    if (i != record) putRecord(out, ++next, getRecord(index.file, i));
+                }, true);
+  } catch (const RaisedError&) {
+    try {
+      removePending();
+    } catch (const RaisedError&) {
+      // The note is harmless: the index still names the letter, so the next change drops it.
+    }
+    throw;
+  }
+  // The letter is deleted now. The counters and its file follow; what fails of them is
+  // finished by the next change, which finds the note.
+  try {
+    finishDeletion(context, pending, path);
+  } catch (const RaisedError&) {
+  }
 }
 
 std::string inCapitals(std::string_view s) {
@@ -188,18 +336,68 @@ std::optional<std::filesystem::path> driveDirectory(const std::string& drive) {
 
 bool driveExists(const std::string& drive) { return driveDirectory(drive).has_value(); }
 
-// The names of the plain files on a drive, sorted.
-std::vector<std::string> driveFileNames(const std::string& drive) {
+// The names of everything on a drive (files, directories, FIFOs, links), sorted.
+std::vector<std::string> driveEntryNames(const std::string& drive) {
   std::vector<std::string> names;
   std::optional<std::filesystem::path> directory = driveDirectory(drive);
   if (!directory) return names;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(*directory, ec))
-    if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
+// What stands at a name where a plain file should, said as a check says it.
+std::string notAFile(const std::string& path) {
+  switch (entryKind(path)) {
+    case EntryKind::directory: return "is a directory, not a file";
+    case EntryKind::fifo: return "is a FIFO, not a file";
+    case EntryKind::link: return "is a link to " + linkTarget(path) + ", not a file";
+    case EntryKind::missing: return "is missing";
+    default: return "is a device or socket, not a file";
+  }
+}
+
+// A letter line's mark column holds a blank, a paragraph end or a page break.
+bool markColumnSound(std::string_view line) {
+  char mark = line[static_cast<size_t>(markColumn - 1)];
+  return mark == ' ' || mark == paragraphMark || mark == topOfPageMark;
+}
+
+// What is wrong with a listed letter's file and what a user can do about it; empty when the
+// file is a letter the program reads as it wrote it.
+std::string letterFileTrouble(const std::string& path) {
+  EntryKind kind = entryKind(path);
+  if (kind == EntryKind::link)
+    return "is a link to " + linkTarget(path) + ": opening the letter reads that file, and saving "
+           "it puts a file of its own in the link's place; put the letter file itself there";
+  if (kind == EntryKind::missing)
+    return "is missing: restore it from a backup (opening the letter makes it anew, empty)";
+  if (kind != EntryKind::file) return notAFile(path) + ": the letter can be neither opened nor deleted until it is removed";
+  std::string bytes;
+  constexpr long letterLimit = (letterLines + 1L) * lineLength;
+  readWholeFile(path, bytes, letterLimit);
+  if (bytes.size() >= static_cast<size_t>(letterLimit))
+    return "holds more than 150 lines: the letter opens with its first 150, and saving it keeps only those";
+  if (bytes.size() % lineLength != 0)
+    return "is not whole 73-byte records: the part line at the end is read only when it holds half a "
+           "line or more, and saving the letter writes whole records";
+  // A letter from elsewhere may carry an odd byte in a mark column here and there; a file in
+  // which most records do is not a letter at all.
+  size_t records = bytes.size() / lineLength;
+  size_t bad = 0;
+  for (size_t i = 0; i < records; ++i) {
+    std::string_view line = std::string_view(bytes).substr(i * lineLength, lineLength);
+    bool droppedLast = i + 1 == records && line[0] == '\0';  // read, never shown for editing
+    if (!droppedLast && !markColumnSound(line)) ++bad;
+  }
+  if (bad * 2 > records)
+    return std::to_string(bad) + " of its " + std::to_string(records) +
+           " records are no letter lines (their mark column holds neither blank, paragraph end nor "
+           "page break): the file holds something other than a letter; restore it from a backup";
+  return {};
+}
 std::string printable(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -352,9 +550,7 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   if (!request.newLetter) letterFileName(context, request.loadedStem);
 
   LibraryLock lock;
-  // Only the instance holding the lock may clear temporaries: another one's are in use.
-  removeLeftovers(context.libraryDrive);
-  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
+  tidyUnderLock(context);
 
   LibraryCounters counters;
   {
@@ -369,8 +565,11 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     std::string path = letterFileName(context, request.loadedStem);
     if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
     entry.fileStem = request.loadedStem;
-    writeLetterFile(context, path, letter, lines);
+    if (request.loadedFingerprint) keepAnotherInstancesVersion(context, path, entry.title, *request.loadedFingerprint);
+    // The index record first (only its anchorLine changes, which nothing reads back); the
+    // letter file's rename is the commit point.
     replaceIndexRecord(context, record, entry);
+    writeLetterFile(context, path, letter, lines, true);
     return {record, request.loadedStem};
   }
 
@@ -379,26 +578,28 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     if (r.title == entry.title) raiseError(errFileNotFound);
   if (listed >= INT16_MAX) raiseError(errDiskFull);
   int number = nextLetterNumber(counters, listed);
-  // A damaged counters file may give a number that a listed letter still has; that letter's
-  // file must not be replaced, so the next number no listed letter holds is taken.
-  auto numberListed = [&](int n) {
+  // Counters or an index that are damaged, or a save killed after its letter file was
+  // written, may give a number whose file is there (unlisted, perhaps the only copy of a
+  // letter) or that a listed letter holds: neither is ever replaced, the next free number is
+  // taken instead.
+  auto numberFree = [&](int n) {
     const std::string stem = makeStem(context.letterStem, n);
     for (const IndexRecord& r : now.records)
-      if (r.fileStem == stem) return true;
-    return false;
+      if (r.fileStem == stem) return false;
+    return !nameTaken(letterFileName(context, stem));
   };
-  while (numberListed(number))
+  while (!numberFree(number))
     if (++number > maxLetterNumber) raiseError(errDiskFull);
   entry.fileStem = makeStem(context.letterStem, number);
   std::string path = letterFileName(context, entry.fileStem);
 
   // Letter file, then index record, then counters: until the counters count it, the new
   // record is past the end of the list and nothing shows it.
-  writeLetterFile(context, path, letter, lines);
+  writeLetterFile(context, path, letter, lines, false);
   replaceIndexRecord(context, listed + 1, entry);
   counters.letterCount = static_cast<int16_t>(listed + 1);
   counters.lastNumber = static_cast<int16_t>(number);
-  replaceCounters(context, counters);
+  replaceCounters(context, counters, true);
   return {listed + 1, entry.fileStem};
 }
 
@@ -420,38 +621,48 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
                                                          : context.libraryTitle;
   auto problem = [&](const std::string& text) { problems.push_back(where + ": " + text); };
   const bool traces = depth == CheckDepth::traces;
+  const std::string counters = countersPath();
+  const std::string indexName = indexPath(context);
 
   std::string countersBytes;
-  readWholeFile(countersPath(), countersBytes, 64 * 1024);
+  readWholeFile(counters, countersBytes, 64 * 1024);
   std::string record;
   size_t offset = static_cast<size_t>(context.kind - 1) * countersRecordLength;
   if (offset < countersBytes.size()) record = countersBytes.substr(offset, countersRecordLength);
-  LibraryCounters counters = decodeCounters(record);
-  if (counters.letterCount < 0)
-    problem("misclet.dat: letterCount " + std::to_string(counters.letterCount) + " is negative");
+  LibraryCounters numbers = decodeCounters(record);
+  if (numbers.letterCount < 0)
+    problem(counters + ": letterCount " + std::to_string(numbers.letterCount) +
+            " is negative, so the library lists no letter: restore " + counters +
+            " from a backup (the letter files are kept)");
 
   std::string index;
   constexpr long indexLimit = (INT16_MAX + 1L) * indexRecordLength;
-  bool indexRead = false;
   long listed = 0;
   std::set<std::string> named;  // letter file names the listed records give, in capitals
-  if (counters.letterCount > 0) {
-    indexRead = readWholeFile(indexPath(context), index, indexLimit);
+  if (numbers.letterCount > 0) {
+    EntryKind kind = entryKind(indexName);
+    bool indexRead = readWholeFile(indexName, index, indexLimit);
     long held = static_cast<long>(index.size() / indexRecordLength);
-    if (traces && !indexRead) {
-      problem(context.indexFileName + " is missing, yet misclet.dat counts " +
-              std::to_string(counters.letterCount) + " letters");
-    } else if (traces && counters.letterCount > held) {
-      problem("misclet.dat counts " + std::to_string(counters.letterCount) + " letters, " +
-              context.indexFileName + " holds " + std::to_string(held) + " records");
+    if (kind != EntryKind::missing && !indexRead) {
+      problem(indexName + " " + notAFile(indexName) + ": the library cannot be read until it is removed");
+    } else if (traces && !indexRead) {
+      problem(indexName + " is missing, yet " + counters + " counts " +
+              std::to_string(numbers.letterCount) +
+              " letters: restore it from a backup (the letter files are kept)");
+    } else if (traces && numbers.letterCount > held) {
+      problem(counters + " counts " + std::to_string(numbers.letterCount) + " letters, " +
+              indexName + " holds " + std::to_string(held) +
+              " records: the list shows " + std::to_string(held) + "; the next new letter or deletion brings the count in line");
     }
     if (index.size() % indexRecordLength != 0 && index.size() < static_cast<size_t>(indexLimit))
-      problem(context.indexFileName + ": " + std::to_string(index.size()) +
-              " bytes are not whole 62-byte records");
-    listed = std::min<long>(counters.letterCount, held);
-    if (counters.lastNumber < 1 || counters.lastNumber > maxLetterNumber)
-      problem("misclet.dat: lastNumber " + std::to_string(counters.lastNumber) +
-              " is not a letter number");
+      problem(indexName + ": " + std::to_string(index.size()) +
+              " bytes are not whole 62-byte records: the part record at the end is not listed, and "
+              "the next save leaves it out");
+    listed = std::min<long>(numbers.letterCount, held);
+    if (numbers.lastNumber < 1 || numbers.lastNumber > maxLetterNumber)
+      problem(counters + ": lastNumber " + std::to_string(numbers.lastNumber) +
+              " is not a letter number: new letters are refused as disk full until " + counters +
+              " is restored from a backup");
   }
 
   std::map<std::string, long> titles, stems;
@@ -459,38 +670,43 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
     IndexRecord entry = decodeIndexRecord(
         std::string_view(index).substr(static_cast<size_t>(i - 1) * indexRecordLength,
                                        indexRecordLength));
-    std::string at = "record " + std::to_string(i) + ": ";
+    std::string at = indexName + " record " + std::to_string(i) + ": ";
     if (auto [it, fresh] = titles.emplace(entry.title, i); !fresh)
       problem(at + "title " + printable(entry.title) + " is also record " +
-              std::to_string(it->second));
+              std::to_string(it->second) + ": the list shows both; delete one of them");
     if (!validStem(entry.fileStem, context.letterStem)) {
-      problem(at + "stem " + printable(entry.fileStem) + " is not a letter file name");
+      problem(at + "stem " + printable(entry.fileStem) +
+              " is not a letter file name: the letter can be neither opened nor deleted; restore " +
+              indexName + " from a backup");
       continue;
     }
+    std::string path = letterFileName(context, entry.fileStem);
     if (auto [it, fresh] = stems.emplace(entry.fileStem, i); !fresh)
       problem(at + "stem " + printable(entry.fileStem) + " is also record " +
-              std::to_string(it->second));
-    if (stemNumber(entry.fileStem, context.letterStem) > counters.lastNumber)
-      problem(at + "number is above lastNumber " + std::to_string(counters.lastNumber) +
-              ", so a new letter would replace its file");
-    std::string path = letterFileName(context, entry.fileStem);
+              std::to_string(it->second) + ": both open " + path + ", and deleting either deletes it");
+    if (stemNumber(entry.fileStem, context.letterStem) > numbers.lastNumber)
+      problem(at + "number is above lastNumber " + std::to_string(numbers.lastNumber) + " in " +
+              counters + ": new letters skip the numbers in use, so nothing is replaced");
     named.insert(inCapitals(path.substr(context.libraryDrive.size())));
-    std::string bytes;
-    constexpr long letterLimit = (letterLines + 1L) * lineLength;
-    if (!readWholeFile(path, bytes, letterLimit)) {
-      problem(at + "letter file " + path + " is missing");
-    } else if (bytes.size() >= static_cast<size_t>(letterLimit)) {
-      problem(at + "letter file " + path + " holds more than 150 lines");
-    } else if (bytes.size() % lineLength != 0) {
-      problem(at + "letter file " + path + " is not whole 73-byte records");
-    }
+    std::string trouble = letterFileTrouble(path);
+    if (!trouble.empty()) problem(at + "letter file " + path + " " + trouble);
   }
 
   if (traces) {
-    for (const std::string& name : driveFileNames(context.libraryDrive)) {
+    std::string drive = context.libraryDrive.substr(0, 1);
+    std::string library = context.kind == standardLibrary ? "standard" : "personal";
+    for (const std::string& name : driveEntryNames(context.libraryDrive)) {
       std::string upper = inCapitals(name);
-      if (isLetterFileOf(upper, context.letterStem) && named.count(upper) == 0)
-        problem("letter file " + context.libraryDrive + name + " is named by no index record");
+      if (!isLetterFileOf(upper, context.letterStem) || named.count(upper) != 0) continue;
+      std::string path = context.libraryDrive + name;
+      if (entryKind(path) == EntryKind::file) {
+        problem("letter file " + path + " is named by no index record (left by an interrupted "
+                "save or by damaged counters): bring it back with letters --import " +
+                hostPathOf(path) + " --to " + library + " --title TITLE and then delete it, or "
+                "delete it");
+      } else {
+        problem(path + " " + notAFile(path) + ": no new letter takes its number; remove it");
+      }
     }
   }
   return problems;
@@ -498,12 +714,19 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
 
 std::vector<std::string> checkCountersFile() {
   std::vector<std::string> problems;
+  const std::string counters = countersPath();
   std::string bytes;
-  if (!readWholeFile(countersPath(), bytes, 64 * 1024)) {
-    problems.push_back(countersPath() + " is missing: both libraries read as empty");
+  if (entryKind(counters) != EntryKind::missing && entryKind(counters) != EntryKind::file &&
+      !readWholeFile(counters, bytes, 64 * 1024)) {
+    problems.push_back(counters + " " + notAFile(counters) +
+                       ": no letter can be listed, saved or deleted until it is removed");
+  } else if (!readWholeFile(counters, bytes, 64 * 1024)) {
+    problems.push_back(counters + " is missing: both libraries read as empty; if they held "
+                       "letters, restore it from a backup (the letter files are kept)");
   } else if (bytes.size() % countersRecordLength != 0) {
-    problems.push_back(countersPath() + ": " + std::to_string(bytes.size()) +
-                       " bytes are not whole 5-byte records");
+    problems.push_back(counters + ": " + std::to_string(bytes.size()) +
+                       " bytes are not whole 5-byte records: the part record reads as if it "
+                       "ended in zero bytes, and the next new letter or deletion writes it whole");
   }
   return problems;
 }
@@ -516,15 +739,34 @@ std::vector<std::string> checkDrives(const Configuration& config) {
   if (data != program) drives.push_back(data);
   for (const std::string& drive : drives) {
     if (!driveExists(drive)) {
-      problems.push_back("drive " + drive + " is missing: no directory " + drive.substr(0, 1) +
-                         " in the package directory");
+      problems.push_back("drive " + drive + " is missing: make the directory " + drive.substr(0, 1) +
+                         " in the package directory, or correct the drives in init.dat");
       continue;
     }
-    for (const std::string& name : driveFileNames(drive)) {
+    for (const std::string& name : driveEntryNames(drive)) {
       std::string upper = inCapitals(name);
-      for (std::string_view temp : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
-        if (upper == temp)
-          problems.push_back(drive + name + " is left from an interrupted save or deletion");
+      std::string path = drive + name;
+      bool file = entryKind(path) == EntryKind::file;
+      for (std::string_view temp : temporaryNames) {
+        if (upper != temp) continue;
+        if (file) {
+          problems.push_back(path + " is left from an interrupted save or deletion: the next save or "
+                             "deletion removes it");
+        } else {
+          problems.push_back(path + " " + notAFile(path) +
+                             ": no save or deletion can go ahead until it is removed");
+        }
+      }
+      if (drive == program && upper == pendingDeletionName) {
+        problems.push_back(file ? path + ": a deletion is still to be finished: the next save or "
+                                         "deletion finishes it"
+                                : path + " " + notAFile(path) +
+                                      ": no deletion can go ahead until it is removed");
+      }
+      if (drive == program && (upper == "SRCH.DAT" || upper == lockFileName) && !file)
+        problems.push_back(path + " " + notAFile(path) + ": the program cannot " +
+                           (upper == "SRCH.DAT" ? "start" : "save or delete") +
+                           " until it is replaced by a file");
     }
   }
   return problems;

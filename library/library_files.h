@@ -3,6 +3,7 @@
 // one letter file per letter. Record layouts, the rules for letter file names, and the save
 // and delete sequences that keep the files consistent at every moment.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,12 @@ constexpr std::string_view temporaryIndexName = "FI2.LET";   // the new index du
 constexpr std::string_view savedIndexTemp = "INDEX.TMP";    // the new index during a save
 constexpr std::string_view letterTemp = "LETTER.TMP";       // the new letter file during a save
 constexpr std::string_view countersTemp = "MISCLET.TMP";    // the new counters (program drive)
+constexpr std::string_view pendingTemp = "FINISH.TMP";      // the new deletion note (program drive)
+// The temporaries a change writes and renames; one left behind is from a killed change.
+constexpr std::string_view temporaryNames[] = {temporaryIndexName, savedIndexTemp, letterTemp,
+                                               countersTemp, pendingTemp};
+// A deletion past its commit point whose last steps are still to be done (program drive).
+constexpr std::string_view pendingDeletionName = "LETTERS.FIN";
 
 // A record file that is closed when the procedure using it ends, also when a failure is
 // raised part-way, so no file stays open on the way to the error handler.
@@ -99,6 +106,9 @@ struct SaveRequest {
   std::string loadedStem;
   std::string title;
   int16_t anchorLine = 0;
+  // The contentFingerprint of the letter file as it was loaded, when known: a file that
+  // differs under the lock was saved by another instance meanwhile.
+  std::optional<uint64_t> loadedFingerprint;
 };
 
 // Where a saved letter now stands in its library.
@@ -112,11 +122,17 @@ struct SavedLetter {
 // one last looked. A letter is known by its title and stem (unique in its library, and never
 // changed by a save); its record number is only where it stood when it was read.
 
-// Writes the letter: every file is written to a temporary, flushed and renamed into place.
-// A new letter is written in the order letter file, index record, counters; it takes the
-// number and the place after the last letter listed now. A loaded letter is found again by
-// its title and loadedStem; when it is gone (deleted meanwhile), 53 and nothing changes. A
-// new letter whose title another instance has given a letter meanwhile raises 53 too.
+// Writes the letter: every file is written to a temporary, flushed and renamed into place,
+// and each save has one commit point. A loaded letter is found again by its title and
+// loadedStem (when it is gone, deleted meanwhile, 53 and nothing changes); its index record is
+// rewritten first, and the rename of its letter file is the commit point. When another
+// instance saved the letter after this one loaded it, that version is first kept in a conflict
+// file (editor/recovery.h); when it cannot be kept, the save is refused. A new letter is
+// written in the order letter file, index record, counters, the counters' rename being its
+// commit point; it takes the place after the last letter listed now and the next number whose
+// file does not exist and that no listed letter holds. A new letter whose title another
+// instance has given a letter meanwhile raises 53. A failure raised means the library lists
+// what it listed before; after the commit point nothing is raised.
 SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& letter,
                             int lines, const SaveRequest& request);
 
@@ -126,9 +142,11 @@ struct ListedLetter {
   std::string title;
   std::string fileStem;
 };
-// Removes the letter's index record and its file: the index is rewritten through FI2.LET,
-// then the counters, and the letter file goes last. A letter no longer listed raises 53 and
-// changes nothing.
+// Removes the letter's index record and its file: the index is rewritten through FI2.LET (the
+// commit point), then the counters, and the letter file goes last. A letter no longer listed
+// raises 53 and changes nothing. Once the index is renamed the deletion has happened and
+// nothing is raised: steps that fail after it are recorded in LETTERS.FIN and finished by the
+// next change under the lock.
 void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter);
 // Removes the letter that index record `record` names at the moment of the deletion.
 void deleteLetterFiles(const LibraryContext& context, int record);

@@ -24,8 +24,7 @@ int openLockFile(Where w) {
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    int code = diskErrorCode(errno);
-    raiseError(code == errUnforeseen ? errMediaError : code, w);
+    raiseError(diskErrorCode(errno), w);
   }
   return fd;
 }

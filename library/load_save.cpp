@@ -9,9 +9,11 @@
 #include "library/library_screens.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
 
 namespace {
-std::string stemLastRead;  // the fileStem of the index record that loadLetter read
+std::string stemLastRead;          // the fileStem of the index record that loadLetter read
+uint64_t fingerprintLastRead = 0;  // the content of the letter file it read
 }
 
 void loadLetter(int record) {
@@ -25,6 +27,9 @@ void loadLetter(int record) {
   p.letterTitle = entry.title;
   stemLastRead = entry.fileStem;
   OpenFile file(openLetterFile(letterFileName(p.library, entry.fileStem)));
+  // Taken from the file the lines come from: a version saved by another instance meanwhile
+  // is a different file under the same name and is told apart when this letter is saved.
+  fingerprintLastRead = contentFingerprint(file.file);
   // The letter has room for 150 lines; a longer file gives its first 150.
   p.lineCount = static_cast<int>(std::min<long>(letterLineCount(file.file), letterLines));
   for (int i = 1; i <= p.lineCount; ++i) p.letter.line(i) = getRecord(file.file, i);
@@ -34,6 +39,7 @@ Next openSelectedLetter() {
   Program& p = program();
   loadLetter(p.list.selectedRecord());
   p.loadedStem = stemLastRead;
+  p.loadedFingerprint = fingerprintLastRead;
   if (p.lineCount >= 1 && p.letter.at(p.lineCount, 1) == '\0') --p.lineCount;
   for (int i = p.lineCount + 1; i <= letterLines; ++i) p.letter.line(i) = blankLine();
   return Next::Editor;
@@ -49,14 +55,22 @@ Next saveAndExit() {
   request.loadedStem = p.loadedStem;
   request.title = p.letterTitle;
   request.anchorLine = p.editor.anchorLine;
+  if (!p.newLetter) request.loadedFingerprint = p.loadedFingerprint;
   SavedLetter saved;
   try {
     saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
-  } catch (const RaisedError&) {
+  } catch (const RaisedError& e) {
     // The error box's retry starts the program afresh and the letter in memory goes with it:
-    // keep it in a recovery file first. The box is the message; a recovery file that cannot
-    // be written either changes nothing about the failure being reported.
-    writeRecoveryFile(p.letterTitle, p.letter);
+    // keep it in a recovery file first when the library does not hold it as it is (changed,
+    // or a loaded letter another instance deleted meanwhile). The box is the message; a
+    // recovery file that cannot be written either changes nothing about the failure reported.
+    if (letterHasUnsavedChanges(p.letter) || (!p.newLetter && e.code == errFileNotFound)) {
+      std::string kept = writeRecoveryFile(p.letterTitle, p.letter);
+      if (!kept.empty()) {
+        noteAtExit("the letter you were saving is kept in " + kept);
+        noteAtExit("bring it back with: " + bringBackCommand(kept, p.library.kind));
+      }
+    }
     throw;
   }
   // The letter now has its record, like one opened from the list.

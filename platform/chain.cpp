@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
@@ -28,6 +29,7 @@ std::string programFile(std::string_view programName, std::source_location w) {
 
 [[noreturn]] void execProgram(const std::string& path, std::source_location w) {
   restoreTerminal();
+  printExitNotes();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
   resumeTerminal();

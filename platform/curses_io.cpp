@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 SCREEN* theScreen = nullptr;
@@ -36,6 +37,67 @@ std::string withoutPadding(const char* s) {
   return out;
 }
 
+// One control sequence of a string, or one character that is none.
+struct Piece {
+  std::string text;
+  std::string mode;  // for a mode set or reset (SM, RM, DECSET, DECRST) of one mode: "?25", "34"
+};
+
+// A string in its pieces, with a mode set or reset of several modes at once ("CSI ? 12;25 h")
+// made one piece for each mode: some terminals (libvterm) take only the first mode of a list.
+std::vector<Piece> piecesOf(const std::string& s) {
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < s.size();) {
+    if (s.compare(i, 2, "\x1b[") == 0) {
+      size_t end = i + 2;
+      while (end < s.size() && !(s[end] >= 0x40 && s[end] <= 0x7E)) ++end;
+      if (end == s.size()) {
+        pieces.push_back({s.substr(i), ""});
+        break;
+      }
+      std::string params = s.substr(i + 2, end - i - 2);
+      std::string leader = !params.empty() && params[0] == '?' ? "?" : "";
+      std::string numbers = params.substr(leader.size());
+      bool modes = (s[end] == 'h' || s[end] == 'l') && !numbers.empty() &&
+                   numbers.find_first_not_of("0123456789;") == std::string::npos;
+      if (modes) {
+        size_t from = 0;
+        for (size_t to; from <= numbers.size(); from = to + 1) {
+          to = numbers.find(';', from);
+          if (to == std::string::npos) to = numbers.size();
+          std::string mode = leader + numbers.substr(from, to - from);
+          if (mode != leader) pieces.push_back({"\x1b[" + mode + s[end], mode});
+        }
+      } else {
+        pieces.push_back({s.substr(i, end + 1 - i), ""});
+      }
+      i = end + 1;
+    } else {
+      pieces.push_back({std::string(1, s[i]), ""});
+      ++i;
+    }
+  }
+  return pieces;
+}
+
+std::string joined(const std::vector<Piece>& pieces) {
+  std::string s;
+  for (const Piece& p : pieces) s += p.text;
+  return s;
+}
+
+// What does first, then then: a mode of first that then sets again is left out of first.
+std::string followedBy(const std::string& first, const std::string& then) {
+  std::vector<Piece> later = piecesOf(then);
+  std::string s;
+  for (const Piece& p : piecesOf(first)) {
+    bool again = false;
+    for (const Piece& q : later) again = again || (!p.mode.empty() && p.mode == q.mode);
+    if (!again) s += p.text;
+  }
+  return s + joined(later);
+}
+
 const char* capability(const char* name) {
   char* s = tigetstr(name);
   return s == reinterpret_cast<char*>(-1) ? nullptr : s;
@@ -48,9 +110,9 @@ std::string formatted(const char* name, int a) {
   return s ? withoutPadding(tiparm(s, a)) : std::string{};
 }
 
-std::string absoluteMove(int row, int col) {
-  const char* s = capability("cup");
-  return s ? withoutPadding(tiparm(s, row, col)) : std::string{};
+// The description's cursor address formatted (tiparm needs no terminal set up).
+std::string absoluteMove(const std::string& cup, int row, int col) {
+  return cup.empty() ? std::string{} : withoutPadding(tiparm(cup.c_str(), row, col));
 }
 
 // Whether the description's cursor moves are the ECMA-48 ones the writer can form itself.
@@ -102,12 +164,47 @@ void takeLineDrawing(TerminalCodes& codes) {
   }
 }
 
-void makeRestoreBytes(const TerminalCodes& codes) {
+TerminalCodes theCodes;
+
+void makeRestoreBytes(int rows) {
   ScreenWriter w;
-  w.codes = codes;
+  w.codes = theCodes;
+  w.terminalRows = rows;
   writeRestore(w);
-  restoreLength = std::min(w.out.size(), sizeof restoreBytes);
-  std::memcpy(restoreBytes, w.out.data(), restoreLength);
+  size_t length = std::min(w.out.size(), sizeof restoreBytes);
+  restoreLength = 0;  // a crash meanwhile writes nothing rather than half of it
+  std::memcpy(restoreBytes, w.out.data(), length);
+  restoreLength = length;
+}
+
+// The codes of the description ncurses has set up (cur_term).
+void takeCodes(TerminalCodes& codes, bool unicode) {
+  codes = TerminalCodes{};
+  codes.unicode = unicode;
+  codes.ansiMoves = ansiMoves();
+  if (const char* cup = capability("cup")) codes.cursorAddress = cup;
+  codes.cursorTo = absoluteMove;
+  takeColours(codes);
+  codes.reset = text("sgr0");
+  codes.bold = text("bold");
+  codes.reverse = text("rev");
+  takeLineDrawing(codes);
+  if (!codes.lineDrawingOn.empty()) codes.lineDrawingSetUp = text("enacs");
+  // The DEC pair keeps the colours and character set with the position.
+  if (text("sc") == "\x1b" "7" && text("rc") == "\x1b" "8") {
+    codes.saveCursor = "\x1b" "7";
+    codes.restoreCursor = "\x1b" "8";
+  }
+  // The "very visible" cursor (a block on the Linux console) does not show a hidden cursor
+  // everywhere (screen, tmux): it is the normal one made very visible.
+  codes.hideCursor = joined(piecesOf(text("civis")));
+  codes.showCursor = joined(piecesOf(text("cnorm")));
+  codes.blockCursor = followedBy(codes.showCursor, text("cvvis"));
+  codes.clearScreen = text("clear");
+  codes.backgroundErase = tigetflag("bce") > 0;
+  codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  codes.bell = text("bel");
+  if (codes.bell.empty()) codes.bell = "\a";
 }
 }  // namespace
 
@@ -124,31 +221,26 @@ bool cursesStart(TerminalCodes& codes) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);  // the cursor keys in the mode the key strings are written for
+  // ncurses keeps what it sends at start (the alternate screen, the line-drawing set made
+  // ready, the scrolling region, ...) in a buffer of its own, which goes out only when it
+  // changes the cursor's visibility, updates the screen or ends: the cursor is hidden here,
+  // so that all of it reaches the terminal before the first frame.
+  if (curs_set(0) == ERR && curs_set(1) == ERR) doupdate();
+  takeCodes(codes, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  theCodes = codes;
+  makeRestoreBytes(LINES);
+  return true;
+}
 
-  codes = TerminalCodes{};
-  codes.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  codes.ansiMoves = ansiMoves();
-  codes.cursorTo = absoluteMove;
-  takeColours(codes);
-  codes.reset = text("sgr0");
-  codes.bold = text("bold");
-  codes.reverse = text("rev");
-  takeLineDrawing(codes);
-  // The DEC pair keeps the colours and character set with the position.
-  if (text("sc") == "\x1b" "7" && text("rc") == "\x1b" "8") {
-    codes.saveCursor = "\x1b" "7";
-    codes.restoreCursor = "\x1b" "8";
+bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes) {
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    set_curterm(previous);
+    return false;
   }
-  codes.hideCursor = text("civis");
-  codes.showCursor = text("cnorm");
-  codes.blockCursor = text("cvvis");
-  if (codes.blockCursor.empty()) codes.blockCursor = codes.showCursor;
-  codes.clearScreen = text("clear");
-  codes.backgroundErase = tigetflag("bce") > 0;
-  codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-  codes.bell = text("bel");
-  if (codes.bell.empty()) codes.bell = "\a";
-  makeRestoreBytes(codes);
+  takeCodes(codes, unicode);
+  del_curterm(set_curterm(previous));
   return true;
 }
 
@@ -171,7 +263,9 @@ void cursesResume() {
 }
 
 void cursesResize(int rows, int cols) {
-  if (theScreen && rows > 0 && cols > 0) resize_term(rows, cols);
+  if (!theScreen || rows <= 0 || cols <= 0) return;
+  resize_term(rows, cols);
+  makeRestoreBytes(rows);
 }
 
 int cursesRows() { return LINES; }

@@ -12,6 +12,9 @@
 // Sets up the terminal and fills in its codes. False when the terminal cannot be used (the
 // reason is on standard error).
 bool cursesStart(TerminalCodes& codes);
+// The codes a terminal description gives, without a terminal (for tests and tools): false
+// when TERM names no known description.
+bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes);
 // Gives the terminal back: plain colours and a normal cursor, then endwin. Safe from a crash
 // handler.
 void cursesEnd();

@@ -13,7 +13,6 @@ constexpr int errDeviceUnavailable = 68;
 constexpr int errWriteProtected = 70;
 constexpr int errDiskNotReady = 71;
 constexpr int errMediaError = 72;
-constexpr int errUnforeseen = 99;  // an errno the program has no code for
 
 // A raised failure on its way to the error handler. `place` is the source line of the
 // operation that failed, which the unlisted-code report shows.
@@ -25,7 +24,8 @@ struct RaisedError {
 [[noreturn]] void raiseError(int code, std::source_location where = std::source_location::current());
 [[noreturn]] void raiseError(int code, int place);
 
-// The error code for an errno of a disk operation (deleting and renaming map ENOENT to 53).
+// The error code for an errno of a disk operation: always one the error box lists. A
+// directory, FIFO or other non-file in place of a file is 53, like a missing file.
 int diskErrorCode(int err);
 // The error code for an errno of a printer operation.
 int printerErrorCode(int err);

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <ctime>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 
@@ -81,6 +83,30 @@ void send(std::string_view bytes, std::source_location w) {
 }
 }  // namespace
 
+namespace {
+// The printer is refused: "not ready" in the box, and the reason when the program ends.
+[[noreturn]] void refuse(const std::string& reason, std::source_location w) {
+  closePrinter();
+  noteAtExit("printer not ready: " + reason);
+  raiseError(errDeviceUnavailable, w);
+}
+
+// LPT1 when it is a link: opened through it (never created there), and kept only when it
+// leads to a character device, a printer port. A link to a file would append the pages to
+// whatever file another user of the package pointed it at.
+void openThroughLink(const std::string& host, std::source_location w) {
+  std::string target = linkTarget("LPT1");
+  int fd;
+  do fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) refuse("LPT1 is a link to " + target + ", which cannot be opened: " + std::strerror(errno), w);
+  printerFd = fd;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+    refuse("LPT1 is a link to " + target + ", which is not a printer port (a character device)", w);
+}
+}  // namespace
+
 void printerOpen(std::source_location w) {
   beforeWait(Wait::Printer);
   closePrinter();
@@ -92,19 +118,30 @@ void printerOpen(std::source_location w) {
   }
   auto start = Clock::now();
   for (;;) {
-    int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    // Never through a link here (O_NOFOLLOW): a plain file is created in the package
+    // directory itself or appended to there.
+    int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       printerFd = fd;
       break;
     }
-    // ENXIO: a FIFO whose spooler is not reading yet; give it a moment.
     if (errno == EINTR) continue;
-    if (errno != ENXIO || Clock::now() - start >= openPatience) raiseError(errDeviceUnavailable, w);
+    if (errno == ELOOP) {
+      openThroughLink(host, w);
+      return;
+    }
+    if (errno == EISDIR) refuse("LPT1 is a directory", w);
+    // ENXIO: a FIFO whose spooler is not reading yet; give it a moment.
+    if (errno != ENXIO) refuse(std::string("LPT1 cannot be opened: ") + std::strerror(errno), w);
+    if (Clock::now() - start >= openPatience) refuse("no print spooler reads the FIFO LPT1", w);
     sleepSlice();
     checkTraps();
   }
+  // What was opened is what is written to: a plain file, a FIFO, or a device node.
   struct stat st{};
-  if (::fstat(printerFd, &st) != 0 || S_ISDIR(st.st_mode)) fail(errDeviceUnavailable, w);
+  if (::fstat(printerFd, &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+    refuse("LPT1 is neither a file, a FIFO nor a printer port", w);
 }
 
 void printerLine(std::string_view text, std::source_location w) {

@@ -123,16 +123,24 @@ off_t recordOffset(const RecordFile& file, long n, Where w) {
   return static_cast<off_t>(n - 1) * file.recordLength;
 }
 
+// Opens a record file. O_NONBLOCK keeps a FIFO in the file's place from waiting for a
+// writer; what was opened is then checked with fstat, so only a plain file is ever read or
+// written as records (a FIFO, a device or anything else is 53, as if the file were missing).
 RecordFile openWith(std::string_view path, int recordLength, int flags, Where w) {
   std::string host = hostPathOf(path, w);
   faultPoint(w);
-  int fd = ::open(host.c_str(), flags, 0644);
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0644);
   int err = errno;
   if (fd < 0 && (flags & O_EXCL) == 0 && (err == EACCES || err == EROFS || err == EPERM)) {
     // A write-protected file can still be read; writing it raises 70 when it is tried.
-    fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) raiseErrno(err, w);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    raiseError(errFileNotFound, w);
+  }
   operationDone();
   return RecordFile{fd, recordLength, host};
 }
@@ -212,12 +220,13 @@ int flushToDisk(int fd) {
   return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
 }
 
-int lockExclusively(int fd, double patienceSeconds) {
+namespace {
+int lockWaiting(int fd, int operation, double patienceSeconds) {
   beforeWait(Wait::Lock);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(patienceSeconds);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (::flock(fd, operation | LOCK_NB) == 0) return 0;
     int err = errno;
     if (err == EINTR) continue;
     if (err != EWOULDBLOCK || Clock::now() >= giveUp) return err;
@@ -225,6 +234,11 @@ int lockExclusively(int fd, double patienceSeconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
+}  // namespace
+
+int lockExclusively(int fd, double patienceSeconds) { return lockWaiting(fd, LOCK_EX, patienceSeconds); }
+
+int lockShared(int fd, double patienceSeconds) { return lockWaiting(fd, LOCK_SH, patienceSeconds); }
 
 void syncRecordFile(RecordFile& file, Where w) {
   faultPoint(w);
@@ -290,6 +304,60 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   ::close(fd);
   if (!ok) out.clear();
   return ok;
+}
+
+bool nameTaken(std::string_view path) {
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  if (!host) return false;
+  struct stat st{};
+  return ::lstat(host->c_str(), &st) == 0;
+}
+
+EntryKind entryKind(std::string_view path) {
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  struct stat st{};
+  if (!host || ::lstat(host->c_str(), &st) != 0) return EntryKind::missing;
+  if (S_ISREG(st.st_mode)) return EntryKind::file;
+  if (S_ISDIR(st.st_mode)) return EntryKind::directory;
+  if (S_ISFIFO(st.st_mode)) return EntryKind::fifo;
+  if (S_ISLNK(st.st_mode)) return EntryKind::link;
+  return EntryKind::other;
+}
+
+std::string linkTarget(std::string_view path) {
+  int code = 0;
+  std::optional<std::string> host = resolve(path, code);
+  if (!host) return {};
+  char target[4096];
+  ssize_t n = ::readlink(host->c_str(), target, sizeof target - 1);
+  return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
+}
+
+uint64_t contentFingerprint(RecordFile& file, Where w) {
+  faultPoint(w);
+  // FNV-1a over every byte, then the length: two contents that differ anywhere differ here.
+  uint64_t hash = 14695981039346656037ull;
+  char buffer[8192];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got = ::pread(file.fd, buffer, sizeof buffer, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno, w);
+    }
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      hash ^= static_cast<uint8_t>(buffer[i]);
+      hash *= 1099511628211ull;
+    }
+    offset += got;
+  }
+  hash ^= static_cast<uint64_t>(offset);
+  hash *= 1099511628211ull;
+  operationDone();
+  return hash;
 }
 
 bool fileExists(std::string_view path) {

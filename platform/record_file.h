@@ -17,7 +17,8 @@ struct RecordFile {
   std::string hostPath;  // where it is in the Linux file system
 };
 
-// Opens for reading and writing, creating the file when it is missing.
+// Opens for reading and writing, creating the file when it is missing. Anything but a plain
+// file at the name (a directory, a FIFO, a device) raises 53.
 RecordFile openRecordFile(std::string_view path, int recordLength, Where w = Where::current());
 // Record n (from 1), exactly recordLength bytes; what the file does not hold reads as zero bytes.
 std::string getRecord(RecordFile& file, long n, Where w = Where::current());
@@ -31,6 +32,17 @@ void renameFile(std::string_view from, std::string_view to, Where w = Where::cur
 // Opens an existing file for reading only; false when it is missing or unreadable (raises nothing).
 bool readWholeFile(std::string_view path, std::string& out, long maxBytes);
 bool fileExists(std::string_view path);
+// True when anything at all stands at the name: a file, a directory, a FIFO, a link (also one
+// that leads nowhere). A name that is taken is never given to a new file.
+bool nameTaken(std::string_view path);
+// What stands at a name, without following a link.
+enum class EntryKind { missing, file, directory, fifo, link, other };
+EntryKind entryKind(std::string_view path);
+std::string linkTarget(std::string_view path);  // where a link leads; empty for no link
+
+// A fingerprint of the whole content of an open file: equal for equal bytes, different (but
+// for a chance of 1 in 2^64) when any byte or the length differs.
+uint64_t contentFingerprint(RecordFile& file, Where w = Where::current());
 
 // Safe replacement: a new file created exclusively (O_EXCL, mode 0644, never through a link),
 // flushed, then renamed over the old name, with the drive's directory flushed after.
@@ -47,6 +59,8 @@ int flushToDisk(int fd);
 // patienceSeconds: 0 once it is held, else the errno (EWOULDBLOCK: still held elsewhere after
 // the patience; ENOLCK, EOPNOTSUPP or ENOSYS: the file system has no locks). Raises nothing.
 int lockExclusively(int fd, double patienceSeconds);
+// The same for a shared lock, which only exclusive holders keep waiting.
+int lockShared(int fd, double patienceSeconds);
 
 // The Linux path for a program path. A missing drive directory, or a drive letter that is not
 // A-Z, raises 71. An existing file is found whatever the case of its name.

@@ -7,7 +7,7 @@
 #include "platform/colours.h"
 
 namespace {
-constexpr int cellCount = screenRows * screenColumns;
+[[maybe_unused]] constexpr int cellCount = screenRows * screenColumns;
 
 // A stretch of one row, written from first to last (inclusive) without a cursor move.
 struct Run {
@@ -77,7 +77,7 @@ std::string horizontalMove(int from, int to) {
 // The bytes that move the cursor from (fromRow, fromCol), -1 when not known, to (row, col).
 std::string moveCode(const TerminalCodes& codes, int fromRow, int fromCol, int row, int col) {
   if (fromRow == row && fromCol == col) return {};
-  if (!codes.ansiMoves) return codes.cursorTo ? codes.cursorTo(row, col) : std::string{};
+  if (!codes.ansiMoves) return codes.cursorTo ? codes.cursorTo(codes.cursorAddress, row, col) : std::string{};
   std::string best = "\x1b[";
   if (row != 0 || col != 0) appendNumber(best, row + 1);
   if (col != 0) {
@@ -243,6 +243,12 @@ void findRuns(ScreenWriter& w, const ScreenCells& cells, bool rowsKnown, std::ve
   }
 }
 
+// The character set after a restore of the saved cursor: known only where the terminals that
+// restore it and those that keep the present one agree.
+int lineDrawingAfterRestore(const ScreenWriter& w) {
+  return w.saved.lineDrawing == w.lineDrawing ? w.lineDrawing : -1;
+}
+
 // What reaching a run's first cell with its pen costs, directly or by the saved cursor.
 struct Approach {
   size_t cost;
@@ -255,8 +261,11 @@ Approach approachOf(const ScreenWriter& w, const Run& run, const ScreenCells& ce
                   penCode(w.codes, w.pen, w.penKnown, target).size();
   if (w.saved.row < 0 || w.codes.restoreCursor.empty()) return {direct, false};
   size_t bySaved = w.codes.restoreCursor.size() +
-                   pathTo(w, cells, w.saved.row, w.saved.col, w.saved.pen, true, w.saved.lineDrawing, run.row, run.first).size() +
+                   pathTo(w, cells, w.saved.row, w.saved.col, w.saved.pen, true, lineDrawingAfterRestore(w), run.row,
+                          run.first).size() +
                    penCode(w.codes, w.saved.pen, true, target).size();
+  // A visibility that a restore leaves in doubt is sent again at the end of the frame.
+  if (w.saved.visibility != w.visibility) bySaved += w.codes.blockCursor.size();
   return bySaved < direct ? Approach{bySaved, true} : Approach{direct, false};
 }
 
@@ -270,14 +279,23 @@ bool startedLastFrame(const ScreenWriter& w, int row, int col) {
   return false;
 }
 
-void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approach how) {
+void setVisibility(ScreenWriter& w, int visibility) {
+  if (visibility == w.visibility) return;
+  w.out += visibility == 0 ? w.codes.hideCursor : visibility == 2 ? w.codes.blockCursor : w.codes.showCursor;
+  w.visibility = visibility;
+}
+
+// visibility: the frame's; a frame with the cursor hidden keeps it hidden throughout.
+void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approach how, int visibility) {
   if (how.bySaved) {
     w.out += w.codes.restoreCursor;
     w.row = w.saved.row;
     w.col = w.saved.col;
     w.pen = w.saved.pen;
     w.penKnown = true;
-    w.lineDrawing = w.saved.lineDrawing;
+    w.lineDrawing = lineDrawingAfterRestore(w);
+    if (w.saved.visibility != w.visibility) w.visibility = -1;
+    if (visibility == 0) setVisibility(w, 0);
     if (w.saved.row == run.row && w.saved.col == run.first) w.savedUsed = true;
   }
   w.out += pathTo(w, cells, w.row, w.col, w.pen, w.penKnown, w.lineDrawing, run.row, run.first);
@@ -287,7 +305,7 @@ void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approac
   setPen(w, penOf(w.codes, cells[first].attr));
   if (how.cost >= worthSaving && !w.savedUsed && !w.codes.saveCursor.empty() && startedLastFrame(w, w.row, w.col)) {
     w.out += w.codes.saveCursor;
-    w.saved = PenPlace{w.row, w.col, w.pen, w.lineDrawing};
+    w.saved = PenPlace{w.row, w.col, w.pen, w.lineDrawing, w.visibility};
     w.savedUsed = true;
   }
   for (int c = run.first; c <= run.last; ++c) {
@@ -301,27 +319,33 @@ void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approac
   if (w.col >= w.terminalColumns) w.row = w.col = -1;
 }
 
-// Clears the terminal for a frame that draws everything, in the ground most of the screen has.
+// Clears the terminal for a frame that draws everything. A terminal clears in the colours in
+// use (whether or not its description says so), and what lies outside the screen stays in the
+// terminal's own colours: the clear is in the default colours, or, where the screen fills the
+// terminal and the terminal says it clears in the background in use, in the ground most of
+// the screen has (those cells need not be drawn).
 void clearForRepaint(ScreenWriter& w, const ScreenCells& cells) {
-  std::array<int, 256> count{};
-  for (const Cell& c : cells) ++count[c.attr];
-  int common = 0;
-  for (int a = 1; a < 256; ++a)
-    if (count[static_cast<size_t>(a)] > count[static_cast<size_t>(common)]) common = a;
   bool coloured = w.codes.colours >= 8;
-  uint8_t ground = coloured ? static_cast<uint8_t>(common) : uint8_t{0x07};
-  if (!coloured || w.codes.backgroundErase) setPen(w, penOf(w.codes, ground));
+  bool fills = w.terminalRows == screenRows && w.terminalColumns == screenColumns;
+  bool inGround = coloured && w.codes.backgroundErase && fills;
+  uint8_t ground = 0x07;
+  if (inGround) {
+    std::array<int, 256> count{};
+    for (const Cell& c : cells) ++count[c.attr];
+    int common = 0;
+    for (int a = 1; a < 256; ++a)
+      if (count[static_cast<size_t>(a)] > count[static_cast<size_t>(common)]) common = a;
+    ground = static_cast<uint8_t>(common);
+  }
+  setPen(w, inGround ? penOf(w.codes, ground) : Pen{});
   w.out += w.codes.clearScreen;
+  // The terminal may have lost the line-drawing set since it was made ready (another program
+  // ran, it was reset): it is made ready again with each frame that draws everything.
+  if (!w.codes.unicode) w.out += w.codes.lineDrawingSetUp;
   w.row = w.col = 0;
   // Where a clear leaves the terminal's default ground, every cell is drawn.
-  w.shownValid = !coloured || w.codes.backgroundErase;
+  w.shownValid = !coloured || inGround;
   if (w.shownValid) w.shown.fill(lookOf(w.codes, Cell{' ', ground}));
-}
-
-void setVisibility(ScreenWriter& w, int visibility) {
-  if (visibility == w.visibility) return;
-  w.out += visibility == 0 ? w.codes.hideCursor : visibility == 2 ? w.codes.blockCursor : w.codes.showCursor;
-  w.visibility = visibility;
 }
 }  // namespace
 
@@ -338,8 +362,9 @@ void forgetTerminal(ScreenWriter& w) {
 
 void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cursorCol, int visibility) {
   static std::vector<Run> runs;
-  // Hidden first, so the cursor is not seen travelling while the frame is drawn.
-  if (visibility == 0) setVisibility(w, 0);
+  // Hidden first, so the cursor is not seen travelling while the frame is drawn; a cursor in
+  // a state not known is hidden too, so that a saved cursor never keeps a state not known.
+  if (visibility == 0 || w.visibility < 0) setVisibility(w, 0);
   bool rowsKnown = w.shownValid;
   if (!w.shownValid) clearForRepaint(w, cells);
   findRuns(w, cells, rowsKnown, runs);
@@ -361,10 +386,10 @@ void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cu
         }
       }
       done[best] = true;
-      writeRun(w, runs[best], cells, bestHow);
+      writeRun(w, runs[best], cells, bestHow, visibility);
     }
   } else {
-    for (const Run& run : runs) writeRun(w, run, cells, approachOf(w, run, cells));
+    for (const Run& run : runs) writeRun(w, run, cells, approachOf(w, run, cells), visibility);
   }
   w.lastCells = cells;
   w.lastStartCount = 0;
@@ -374,26 +399,29 @@ void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cu
   }
   w.shownValid = true;
   // A hidden cursor may stand anywhere; a shown one goes where the screen has it.
-  if (visibility != 0) {
-    moveTo(w, cursorRow, cursorCol);
-    setVisibility(w, visibility);
-  }
+  if (visibility != 0) moveTo(w, cursorRow, cursorCol);
+  setVisibility(w, visibility);
 }
 
 void writeNotice(ScreenWriter& w, const char* text) {
   setVisibility(w, 0);
-  setPen(w, penOf(w.codes, 0x07));
+  setPen(w, Pen{});
+  if (!w.codes.unicode && w.lineDrawing != 0) w.out += w.codes.lineDrawingOff;
   w.out += w.codes.clearScreen;
   w.out += text;
   forgetTerminal(w);
   w.visibility = 0;
   w.penKnown = true;
-  w.pen = penOf(w.codes, 0x07);
+  w.pen = Pen{};
 }
 
 void writeRestore(ScreenWriter& w) {
   w.out += w.codes.reset;
   if (!w.codes.unicode) w.out += w.codes.lineDrawingOff;
   if (w.visibility != 1) w.out += w.codes.showCursor;
+  if (!w.codes.saveCursor.empty()) {
+    w.out += moveCode(w.codes, -1, -1, w.terminalRows - 1, 0);
+    w.out += w.codes.saveCursor;
+  }
   forgetTerminal(w);
 }

@@ -14,9 +14,10 @@
 struct TerminalCodes {
   // Cursor moves are the ECMA-48 forms (CUP, CUU, CUD, CUF, CUB, CHA): the writer formats
   // them itself and takes a relative move where it is shorter. Otherwise every move is an
-  // absolute one through cursorTo (row and column from 0).
+  // absolute one through cursorTo, which formats cursorAddress (row and column from 0).
   bool ansiMoves = false;
-  std::string (*cursorTo)(int row, int col) = nullptr;
+  std::string cursorAddress;
+  std::string (*cursorTo)(const std::string& cursorAddress, int row, int col) = nullptr;
   // Colours: 0 for none (light grounds show reversed), 8 (bright text is bold), 16 or more.
   int colours = 0;
   // The colours are ECMA-48 SGR numbers, so foreground and background go in one code.
@@ -25,9 +26,14 @@ struct TerminalCodes {
   std::string reset, bold, reverse;
   bool unicode = false;                       // glyphs are sent as UTF-8
   std::string lineDrawingOn, lineDrawingOff;  // the line-drawing set; empty when there is none
+  std::string lineDrawingSetUp;               // makes that set ready (enacs); empty when not needed
   std::array<char, 128> lineDrawing{};        // VT100 letter to the terminal's character (0: none)
   // Saving and restoring the cursor with its colours (the DEC pair); empty when not used.
+  // Terminals differ in what else the pair keeps: xterm's restore brings back the character
+  // set and leaves the cursor's visibility alone, libvterm's does the reverse, so after a
+  // restore the writer takes neither as known where the saved one differs from the present.
   std::string saveCursor, restoreCursor;
+  // Each turns the cursor so from any state: hidden, normal, block ("very visible").
   std::string hideCursor, showCursor, blockCursor;
   std::string clearScreen;
   bool backgroundErase = false;   // a clear fills the screen with the current background
@@ -42,11 +48,13 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
-// A cursor position with the pen and character set that go with it (the saved cursor).
+// A cursor position with the pen, character set and cursor visibility that go with it (the
+// saved cursor).
 struct PenPlace {
   int row = -1, col = -1;
   Pen pen;
   int lineDrawing = 0;
+  int visibility = -1;
 };
 
 // The writer and what it knows of the terminal. Rows and columns count from 0.
@@ -82,5 +90,7 @@ void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cu
 // shown while the terminal is too small); the next frame draws everything again.
 void writeNotice(ScreenWriter& w, const char* text);
 
-// Appends what gives the terminal back plain colours and a normal cursor.
+// Appends what gives the terminal back its own colours, its normal character set and a normal
+// cursor, and saves that (at the start of the bottom row) as the saved cursor: leaving the
+// alternate screen brings back the saved cursor on some terminals (libvterm).
 void writeRestore(ScreenWriter& w);

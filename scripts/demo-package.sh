@@ -3,12 +3,32 @@
 # Creates what is missing and never overwrites what is there: init.dat (program drive A, data
 # drive B, disk not fixed, normal 15 on 1, highlight 0 on 3), the drives A/ and B/, A/srch.dat
 # with returnLevel 1, A/diskid "1", empty libraries, and the stand-in main program as A/mainhub
-# and ./mainhub. .letters-binary names the program the stand-in starts (LETTERS_BINARY, or
-# build/letters of this checkout). Then every scripts/demo.d/*.sh adds its own files.
+# and ./mainhub. .letters-binary names the program the stand-in starts (LETTERS_BINARY, else
+# the program beside this script when installed, else build/letters of this checkout). Then
+# every demo.d/*.sh adds its own files.
+#
+# In the source tree the stand-in and demo.d/ are beside this script; installed (as
+# bin/letters-make-package) they are in share/letters/ of the same prefix.
 set -eu
 pkg=${1:-demo}
-scripts=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$scripts")
+case $pkg in
+  -h | --help)
+    echo "usage: $(basename "$0") [DIR]  - prepare a package directory for letters (default: demo)"
+    exit 0
+    ;;
+esac
+here=$(dirname "$(readlink -f "$0")")
+if [ -f "$here/mainhub" ]; then
+  scripts=$here
+  binary=$(dirname "$here")/build/letters
+else
+  scripts=$(dirname "$here")/share/letters
+  binary=$here/letters
+fi
+if [ ! -f "$scripts/mainhub" ]; then
+  echo "$(basename "$0"): the stand-in main program is missing from $scripts" >&2
+  exit 1
+fi
 
 mkdir -p "$pkg/A" "$pkg/B"
 
@@ -47,7 +67,7 @@ for hub in A/mainhub mainhub; do
 done
 
 # Not package data: where the stand-in finds the letters program, kept up to date.
-printf '%s\n' "${LETTERS_BINARY:-$root/build/letters}" > "$pkg/.letters-binary"
+printf '%s\n' "${LETTERS_BINARY:-$binary}" > "$pkg/.letters-binary"
 
 for extra in "$scripts"/demo.d/*.sh; do
   [ -e "$extra" ] || continue

@@ -4,7 +4,7 @@
 # that the committed corpus stays as it is. Fails when any target finds a crash, a leak, a
 # broken property or a hang (an input taking over 10 seconds); the input that did it is kept
 # in build-fuzz/findings/<target>/.
-# Needs the Debian packages clang and libclang-rt-14-dev.
+# Needs the Debian packages clang and libclang-rt-dev (its compiler runtime).
 set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,5 +1,6 @@
-// The install: `cmake --install BUILD --prefix DIR` puts the program and its manual page in
-// place under DIR.
+// The install: `cmake --install BUILD --prefix DIR` puts the program, its manual page and the
+// package-making script in place under DIR, and the installed script makes a package that the
+// installed program runs in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ std::string contents(const fs::path& p) {
   return s.str();
 }
 
-TEST(Install, PutsTheProgramAndTheManualPageUnderThePrefix) {
+TEST(Install, PutsTheProgramTheManualPageAndThePackageScriptUnderThePrefix) {
   const char* binary = std::getenv("LETTERS_BINARY");
   if (binary == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
   // The source tree: LETTERS_SOURCE, else the one this file is in.
@@ -39,6 +40,19 @@ TEST(Install, PutsTheProgramAndTheManualPageUnderThePrefix) {
   EXPECT_EQ(::access((prefix / "bin/letters").c_str(), X_OK), 0);
   EXPECT_EQ(contents(prefix / "share/man/man1/letters.1"), contents(source / "docs/letters.1"));
   EXPECT_EQ(contents(prefix / "bin/letters"), contents(binary));
+
+  // Run from elsewhere, the installed script finds its stand-in main program and sample files
+  // under the prefix, and names the installed program as the one the stand-in starts.
+  fs::path package = prefix / "package";
+  command = "cd / && env -u LETTERS_BINARY '" + (prefix / "bin/letters-make-package").string() + "' '" +
+            package.string() + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(contents(package / ".letters-binary"), (prefix / "bin/letters").string() + "\n");
+  EXPECT_EQ(contents(package / "A/mainhub"), contents(source / "scripts/mainhub"));
+  EXPECT_EQ(fs::file_size(package / "A/MGMT_TUT.HLP"), 1500u);
+  EXPECT_GT(fs::file_size(package / "A/STANDARD.LET"), 0u);
+  command = "cd '" + package.string() + "' && '" + (prefix / "bin/letters").string() + "' --check >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the installed program finds the package inconsistent";
   fs::remove_all(prefix);
 }
 

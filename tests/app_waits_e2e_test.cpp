@@ -190,14 +190,19 @@ TEST_F(WaitsEndToEnd, TheMainProgramFindsTheLastMessagesOnTheScreen) {
   {
     std::filesystem::remove(dir / "captured");
     startedByTheMainProgram();
-    std::filesystem::create_directory(dir / "LPT1");  // a printer that cannot be opened
     E2eRun run(dir, noAlternateScreen);
     standInsCapture(run);
     openList(run);
-    run.keys({"F3"});
-    ASSERT_TRUE(run.waitForText("READY PRINTER"));
-    run.keys({"Enter"});
-    ASSERT_TRUE(run.waitForText("Press ENTER to retry or Esc to return to MAIN MENU"));
+    // Another user deletes the highlighted letter meanwhile: deleting it here is "file not found".
+    writeLibrary({{"HOLIDAY ROTA", {textLine("Rota")}}});
+    run.keys({"F10"});
+    ASSERT_TRUE(run.waitForText("Press Y or N and Enter."));
+    run.keys({"y", "Enter"});
+    ASSERT_TRUE(run.waitForText("Press ENTER to retry or Esc to return to MAIN MENU")) << [&] {
+      std::string all;
+      for (const std::string& line : run.screen()) all += line + "\n";
+      return all;
+    }();
     run.keys({"Escape"});
     ASSERT_EQ(run.waitForExit(), 7);
     EXPECT_NE(captured()[24].find("Returning to MAIN MENU . . ."), std::string::npos) << readFile("captured");

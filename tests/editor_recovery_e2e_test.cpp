@@ -84,7 +84,7 @@ TEST_F(RecoveryEndToEnd, AHangUpOrSigtermInTheEditorKeepsTheLetterInARecoveryFil
   SKIP_WITHOUT_E2E();
   const SignalCase cases[] = {
       {SIGHUP, false, "MINUTES\n\nMeeting at noon in the hall\n"},
-      {SIGTERM, true, "QUARTERLY REPORT\n\nFirst line of the report\nSecond line\nAdded words\n"},
+      {SIGTERM, true, "QUARTERLY REPORT\n\nFirst line of the report\u21B5\nSecond line\nAdded words\n"},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
@@ -104,6 +104,39 @@ TEST_F(RecoveryEndToEnd, AHangUpOrSigtermInTheEditorKeepsTheLetterInARecoveryFil
     EXPECT_NE(screenText(run).find("letters: your letter was saved to " + (dir / files[0]).string()),
               std::string::npos)
         << screenText(run);
+    EXPECT_NE(screenText(run).find("letters --import " + (dir / files[0]).string() + " --to " +
+                                   (c.loadedLetter ? "standard" : "personal")),
+              std::string::npos)
+        << screenText(run);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// A letter that holds nothing the library lacks loses nothing: a hang-up writes no file.
+TEST_F(RecoveryEndToEnd, AHangUpOnAnUnchangedLetterWritesNoRecoveryFile) {
+  SKIP_WITHOUT_E2E();
+  for (bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "a loaded letter, the cursor moved" : "a new letter, nothing typed");
+    E2eRun run(dir);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    if (loaded) {
+      run.keys({"1", "Enter"});
+      ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+      run.keys({"Enter"});
+      ASSERT_TRUE(run.waitForText("First line of the report"));
+      run.keys({"Down", "Right"});
+      ASSERT_TRUE(run.waitForText("L= 2 C= 2"));
+    } else {
+      run.keys({"3", "Enter"});
+      ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
+      run.text("empty");
+      run.keys({"Enter"});
+      ASSERT_TRUE(run.waitForText("EMPTY"));
+    }
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.waitForExit(), 128 + SIGHUP);
+    expectSaneTerminal(run);
+    EXPECT_TRUE(recoveryFiles(dir).empty());
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -148,6 +181,42 @@ TEST_F(RecoveryEndToEnd, AHangUpOutsideTheEditorWritesNoRecoveryFile) {
     EXPECT_EQ(screenText(run).find("your letter"), std::string::npos);
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+// Two real instances edit the same letter; the first saves, then the second: the second one
+// keeps the first one's version in a conflict file before replacing it, and says where when
+// it ends.
+TEST_F(RecoveryEndToEnd, TwoInstancesSavingOneLetterKeepBothVersions) {
+  SKIP_WITHOUT_E2E();
+  E2eRun first(dir), second(dir);
+  typeInLoadedLetter(first);
+  typeInLoadedLetter(second);
+  if (HasFatalFailure()) return;
+  first.text(" by the first");
+  second.text(" by the second");
+  ASSERT_TRUE(first.waitForText("Added words by the first"));
+  ASSERT_TRUE(second.waitForText("Added words by the second"));
+  for (E2eRun* run : {&first, &second}) {
+    run->keys({"F8"});
+    ASSERT_TRUE(run->waitForText("Select a form or letter and press Enter."));
+  }
+  second.keys({"Escape"});
+  ASSERT_TRUE(second.waitForText("MANAGEMENT MENU"));
+  second.keys({"Escape"});
+  EXPECT_EQ(second.waitForExit(), 0);
+
+  const std::string report = "QUARTERLY REPORT\n\nFirst line of the report\u21b5\nSecond line\nAdded words by ";
+  EXPECT_EQ(readFile("A/STND1.LET").substr(2 * 73, 26), "Added words by the second ");
+  std::vector<std::string> conflicts;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("letters-conflict-")) conflicts.push_back(e.path().filename());
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(readFile(conflicts[0]), report + "the first\n");
+  EXPECT_NE(screenText(second).find("letters: \"QUARTERLY REPORT\" was saved by another user while you "
+                                    "edited it; their version is in " + (dir / conflicts[0]).string()),
+            std::string::npos)
+      << screenText(second);
+  EXPECT_TRUE(recoveryFiles(dir).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "editor/editor.h"
@@ -41,22 +42,23 @@ TEST_F(RecoveryFileTest, TextShowsTitleAndLinesAsTheScreenDoes) {
   letter.line(1) = textLine("Dear Ms Brown,   ", paragraphMark);
   letter.line(3) = textLine("Caf\x82 for \xAB of the team", paragraphMark);  // é, ½ in code page 437
   letter.line(4) = topOfPageLine();
-  letter.line(5) = textLine(std::string("an\x01" "chor and a ") + '\0' + "zero byte" + std::string(3, '\0'));
-  letter.line(6) = textLine("", paragraphMark);  // a mark alone shows nothing: not a last line
+  letter.line(5) = textLine(std::string("an\x01" "chor and a ") + '\0' + "zero byte");
+  letter.line(6) = textLine("", paragraphMark);  // a mark alone is a line of the letter
   std::string rule;
   for (int i = 0; i < 72; ++i) rule += "\u2500";
   EXPECT_EQ(recoveryText(textField("MINUTES", 50), letter),
             "MINUTES\n\n"
-            "Dear Ms Brown,\n"
+            "Dear Ms Brown,\u21B5\n"
             "\n"
-            "Caf\u00e9 for \u00bd of the team\n" +
+            "Caf\u00e9 for \u00bd of the team\u21B5\n" +
                 rule + "\n" +
-                "an\u263Achor and a  zero byte\n");
+                "an\u263Achor and a \u27E600\u27E7zero byte\n"
+                "\u21B5\n");
 
   EXPECT_EQ(recoveryText(std::string(50, ' '), LetterBuffer{}), "\n\n");
-  // The last line of the letter, full to column 72, keeps all of it; the mark column never shows.
+  // The last line of the letter, full to column 72, keeps all of it.
   LetterBuffer full;
-  full.line(150) = std::string(72, 'x') + paragraphMark;
+  full.line(150) = std::string(72, 'x') + ' ';
   EXPECT_EQ(recoveryText("T", full), "T\n\n" + std::string(149, '\n') + std::string(72, 'x') + "\n");
 }
 
@@ -85,15 +87,56 @@ TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
-TEST_F(RecoveryFileTest, ADirectoryThatCannotTakeTheFileGivesAnEmptyPath) {
+// A package directory that takes no file: the user's state directory, else ~/.local/state,
+// else a private file of /tmp; the place that takes it is made private when missing.
+TEST_F(RecoveryFileTest, APackageDirectoryThatCannotTakeTheFileSendsItToTheUsersOwnPlaces) {
   // A working directory that has been removed takes no new file, whoever the user is.
   fs::create_directory(dir / "gone");
   fs::current_path(dir / "gone");
   fs::remove(dir / "gone");
-  errno = 0;
-  EXPECT_EQ(writeRecoveryFile("TITLE", LetterBuffer{}), "");
-  EXPECT_EQ(errno, ENOENT);
+  const fs::path home = dir.string() + "-home";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  LetterBuffer letter;
+  letter.clear();
+  letter.line(1) = textLine("Kept words");
+  struct Case {
+    const char* places;
+    const char* xdg;  // nullptr: unset
+    bool homeUsable;
+    std::string expectedDirectory;
+  };
+  const Case cases[] = {
+      {"state directory", stateHome.c_str(), true, (stateHome / "letters").string()},
+      {"~/.local/state", nullptr, true, (home / ".local/state/letters").string()},
+      {"/tmp", "/dev/null/state", false, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) {
+      ::setenv("XDG_STATE_HOME", c.xdg, 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+    ::setenv("HOME", c.homeUsable ? home.c_str() : "/dev/null", 1);
+    std::string path = writeRecoveryFile("TITLE", letter, fixedTime());
+    ASSERT_FALSE(path.empty()) << c.places;
+    EXPECT_EQ(fs::path(path).parent_path().string(), c.expectedDirectory) << c.places;
+    EXPECT_TRUE(fs::path(path).filename().string().starts_with("letters-recovered-20240305-140709")) << path;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TITLE\n\nKept words\n") << c.places;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << c.places;
+    ASSERT_EQ(::stat(c.expectedDirectory.c_str(), &st), 0);
+    if (c.expectedDirectory != "/tmp") {
+      EXPECT_EQ(st.st_mode & 077, 0u) << c.places;
+    }
+    fs::remove(path);
+  }
   fs::current_path(dir);
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+  ::setenv("HOME", oldHome.c_str(), 1);
+  fs::remove_all(home);
   EXPECT_TRUE(recoveryFiles(dir).empty());
 }
 
@@ -162,6 +205,29 @@ TEST_F(FailedSaveTest, AFailureAtAnyFileOperationLeavesTheTypedLetterInARecovery
       EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
     }
     EXPECT_GT(failures, 5);
+  }
+}
+
+// A loaded letter saved unchanged: the library still holds it when the save fails, so no
+// file is written; but when another instance deleted it meanwhile, this is the only copy.
+TEST_F(FailedSaveTest, AnUnchangedLetterGetsARecoveryFileOnlyWhenTheLibraryLostIt) {
+  for (bool deletedMeanwhile : {false, true}) {
+    prepare(false);
+    Program& p = program();
+    p.letter = p.storedLetter = LetterBuffer{};
+    openSelectedLetter();
+    p.storedLetter = p.letter;  // as the editor remembers it on the way in
+    if (deletedMeanwhile) {
+      deleteLetterFiles(context(), 1);
+    } else {
+      fileFaults() = FileFaults{};
+      fileFaults().failAt = 1;
+      fileFaults().failErrno = ENOSPC;
+    }
+    int code = raisedCode([] { saveAndExit(); });
+    fileFaults() = FileFaults{};
+    EXPECT_EQ(code, deletedMeanwhile ? errFileNotFound : errDiskFull);
+    EXPECT_EQ(recoveryFiles(dir).size(), deletedMeanwhile ? 1u : 0u) << deletedMeanwhile;
   }
 }
 

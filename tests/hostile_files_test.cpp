@@ -61,7 +61,8 @@ class HostileFilesTest : public LibraryTest {
 };
 
 // A counters file of 3 bytes and an index of 61 bytes hold no whole record: the list shows
-// no letter, and the first letter saved makes both whole and sound.
+// no letter, and the first letter saved makes both whole and sound. It takes number 2, since
+// the file of number 1 is still there.
 TEST_F(HostileFilesTest, CountersOfThreeBytesAndIndexOfSixtyOneListNothingUntilASave) {
   writeNumberedLibrary(1);
   writeFile("A/misclet.dat", std::string("\x05\x00\x07", 3));
@@ -75,8 +76,9 @@ TEST_F(HostileFilesTest, CountersOfThreeBytesAndIndexOfSixtyOneListNothingUntilA
   ASSERT_EQ(showLetterList(), Next::Editor);
   ASSERT_EQ(edit({'x', keyF8}), Next::LetterList);
 
-  EXPECT_EQ(readFile("A/misclet.dat"), countersBytes(1, 1));
+  EXPECT_EQ(readFile("A/misclet.dat"), countersBytes(1, 2));
   EXPECT_EQ(readFile("A/STANDARD.LET").size(), 62u);
+  EXPECT_EQ(readFile("A/STND1.LET"), letterBytes({textLine("Line of letter 1")}));
   EXPECT_EQ(listedLetters().count(title50("NEW")), 1u);
   EXPECT_TRUE(checkLibrary(context()).empty());
 }

@@ -17,7 +17,10 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "platform/chain.h"
+#include "editor/recovery.h"
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
+#include "support/recovery_files.h"
 #include "support/library_builder.h"
 #include "support/run_binary.h"
 
@@ -86,11 +89,14 @@ class SafetyTest : public LibraryTest,
     }
   }
 
-  // The library as the list and loading read it: before and after the operation.
+  // The library as the list and loading read it: before and after the operation, and how
+  // many file operations the operation takes.
   void learnStates() {
     prepare();
     before = listedLetters();
+    fileFaults() = FileFaults{};
     perform();
+    operations = fileFaults().operations;
     after = listedLetters();
     ASSERT_NE(before, after);
   }
@@ -107,19 +113,42 @@ class SafetyTest : public LibraryTest,
 
   bool temporariesLeft() const {
     for (const char* d : {"A/", "B/"})
-      for (std::string_view t : {temporaryIndexName, savedIndexTemp, letterTemp, countersTemp})
+      for (std::string_view t : temporaryNames)
         if (std::filesystem::exists(dir / (d + std::string(t)))) return true;
     return false;
   }
 
+  // The next change of the library (a new letter saved) works as ever and finishes what the
+  // interrupted one left: afterwards the check finds no trace of it, but for the file of a new
+  // letter whose save did not happen, which is kept (it may be the only copy of that text).
+  void expectTheNextChangeFinishesIt(const std::string& when, bool happened) {
+    Program& p = program();
+    p.newLetter = true;
+    p.letter.clear();
+    p.letterTitle = title50("AFTERWARDS");
+    ASSERT_EQ(raisedCode([] { saveAndExit(); }), 0) << when;
+    EXPECT_FALSE(temporariesLeft()) << when;
+    EXPECT_FALSE(std::filesystem::exists(dir / "A" / pendingDeletionName)) << when;
+    EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
+    std::vector<std::string> traces;
+    for (const std::string& line : checkLibrary(context(), CheckDepth::traces))
+      if (happened || op() != Operation::SaveNew || line.find("named by no index record") == std::string::npos)
+        traces.push_back(line);
+    EXPECT_EQ(traces, std::vector<std::string>{}) << when;
+  }
+
   std::map<std::string, std::string> before, after;
   std::string otherCounters;
+  long operations = 0;
 };
 
-TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheLibraryIntact) {
+// A failure raised (the error box) means the change did not happen: the library lists what it
+// listed before. A failure after the change's commit point raises nothing; the change has
+// happened, and what it left undone the next change finishes.
+TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheOldStateOrTheNew) {
   learnStates();
-  long failures = 0;
-  for (long n = 1; n < 1000; ++n) {
+  long failures = 0, finishedLater = 0;
+  for (long n = 1; n <= operations; ++n) {
     prepare();
     fileFaults() = FileFaults{};
     fileFaults().failAt = n;
@@ -133,21 +162,25 @@ TEST_P(SafetyTest, AFailureAtAnyFileOperationLeavesTheLibraryIntact) {
     fileFaults() = FileFaults{};
     std::string when = std::string(nameOf(op())) + ", failure at operation " + std::to_string(n);
     if (code == 0) {
+      ++finishedLater;
       EXPECT_EQ(listedLetters(), after) << when;
-      break;
+    } else {
+      ++failures;
+      EXPECT_EQ(code, errDiskFull) << when;
+      EXPECT_EQ(listedLetters(), before) << when;
+      EXPECT_FALSE(temporariesLeft()) << when;
     }
-    ++failures;
-    EXPECT_EQ(code, errDiskFull) << when;
     expectSound(when);
-    EXPECT_FALSE(temporariesLeft()) << when;
+    expectTheNextChangeFinishesIt(when, code == 0);
   }
   EXPECT_GT(failures, 8);
+  EXPECT_GE(finishedLater, 1);
 }
 
 TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
   learnStates();
   long kills = 0;
-  for (long n = 1; n < 1000; ++n) {
+  for (long n = 1; n <= operations + 1; ++n) {
     prepare();
     fflush(nullptr);
     pid_t child = fork();
@@ -167,6 +200,7 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
     std::string when = std::string(nameOf(op())) + ", killed after operation " + std::to_string(n);
     if (WIFEXITED(status)) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << when;
+      EXPECT_EQ(n, operations + 1) << when;
       EXPECT_EQ(listedLetters(), after) << when;
       EXPECT_FALSE(temporariesLeft()) << when;
       break;
@@ -174,16 +208,7 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << when;
     ++kills;
     expectSound(when);
-
-    // The next save on the drive clears what the killed one left and works as ever.
-    Program& p = program();
-    p.newLetter = true;
-    p.letter.clear();
-    p.letterTitle = title50("AFTERWARDS");
-    saveAndExit();
-    EXPECT_FALSE(temporariesLeft()) << when;
-    EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
-    EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
+    expectTheNextChangeFinishesIt(when, listedLetters() == after);
   }
   EXPECT_GT(kills, 8);
 }
@@ -287,6 +312,54 @@ TEST_F(FullDiskTest, SaveOnAFullDiskRaisesDiskFullAndKeepsTheLetter) {
   EXPECT_EQ(readFile("A/STND2.LET").size(), 150u * 73);
 }
 
+// The whole package directory on a small memory file system that is full: the letter of a
+// failed save cannot go to a recovery file there, so it goes to the user's state directory,
+// and the path is said when the program ends.
+class FullPackageDirectoryTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a memory file system here";
+    mounted = true;
+    std::filesystem::current_path(dir);  // into the file system just mounted over it
+    makePackage();
+  }
+  void TearDown() override {
+    if (mounted) {
+      std::filesystem::current_path("/");
+      ::umount2(dir.c_str(), MNT_DETACH);
+    }
+    LibraryTest::TearDown();
+  }
+  bool mounted = false;
+};
+
+TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirectory) {
+  writeNumberedLibrary(2);
+  program().list.selectedRow = 7;
+  openSelectedLetter();
+  for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("Typed while the disk was full");
+  std::string expected = recoveryText(program().letterTitle, program().letter);
+  {
+    std::ofstream filler(dir / "filler", std::ios::binary);
+    std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  forgetExitNotes();
+  EXPECT_EQ(raisedCode([] { saveAndExit(); }), errDiskFull);
+  EXPECT_TRUE(recoveryFiles(dir).empty());
+  std::vector<std::string> kept = recoveryFiles(stateHome / "letters");
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream in(stateHome / "letters" / kept[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  const std::string path = (stateHome / "letters" / kept[0]).string();
+  EXPECT_EQ(exitNotes(), (std::vector<std::string>{"the letter you were saving is kept in " + path,
+                                                   "bring it back with: letters --import " + path +
+                                                       " --to standard"}));
+  forgetExitNotes();
+}
+
 // The whole program over scripted keys: what leaving the editor with and without saving does
 // to the files.
 class WholeProgramTest : public LibraryTest {
@@ -365,18 +438,25 @@ class CheckCommandTest : public LibraryTest {
   }
 };
 
+// Every line names the file and says what a user can do about it.
 TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
-  writeNumberedLibrary(4);
+  writeNumberedLibrary(6);
   std::filesystem::remove(dir / "A/STND2.LET");
   std::string index = readFile("A/STANDARD.LET");
   index.replace(2 * 62 + 50, 8, "STND-3  ");
   writeFile("A/STANDARD.LET", index);
   std::filesystem::remove(dir / "A/STND3.LET");
   writeFile("A/STND4.LET", std::string(80, ' '));
+  writeFile("A/STND5.LET", std::string(2 * 73, '\xA5'));  // whole records of binary garbage
+  const std::filesystem::path outside = dir.string() + "-elsewhere.LET";
+  std::filesystem::remove(dir / "A/STND6.LET");
+  std::filesystem::create_symlink(outside, dir / "A/STND6.LET");
   writeFile("A/STND9.LET", letterBytes({textLine("nobody's")}));
+  std::filesystem::create_directory(dir / "A/LETTER.TMP");
   useLibrary(personalLibrary);
   writeLibrary({{"SAME", {textLine("one")}}, {"SAME", {textLine("two")}}});
   setCounters(3, 2);
+  writeFile("B/PERSONAL.LET", readFile("B/PERSONAL.LET") + std::string(30, 'x'));
   writeFile("B/FI2.LET", "");
   writeFile("A/misclet.dat", readFile("A/misclet.dat") + "x");
   auto before = listing();
@@ -384,16 +464,33 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
   BinaryRun run = runLettersBinary({"--check"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
+  const std::string standard = "STANDARD FORMS/LETTERS: A:STANDARD.LET record ";
   const std::string expected[] = {
-      "B:FI2.LET is left from an interrupted save or deletion",
-      "A:misclet.dat: 11 bytes are not whole 5-byte records",
-      "STANDARD FORMS/LETTERS: record 2: letter file A:STND2.LET is missing",
-      "STANDARD FORMS/LETTERS: record 3: stem \"STND-3  \" is not a letter file name",
-      "STANDARD FORMS/LETTERS: record 4: letter file A:STND4.LET is not whole 73-byte records",
-      "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record",
-      "PERSONAL FORMS/LETTERS: misclet.dat counts 3 letters, PERSONAL.LET holds 2 records",
-      "PERSONAL FORMS/LETTERS: record 2: title \"SAME" + std::string(46, ' ') +
-          "\" is also record 1",
+      "A:LETTER.TMP is a directory, not a file: no save or deletion can go ahead until it is removed",
+      "B:FI2.LET is left from an interrupted save or deletion: the next save or deletion removes it",
+      "A:misclet.dat: 11 bytes are not whole 5-byte records: the part record reads as if it ended in "
+      "zero bytes, and the next new letter or deletion writes it whole",
+      standard + "2: letter file A:STND2.LET is missing: restore it from a backup (opening the letter "
+                 "makes it anew, empty)",
+      standard + "3: stem \"STND-3  \" is not a letter file name: the letter can be neither opened nor "
+                 "deleted; restore A:STANDARD.LET from a backup",
+      standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
+                 "read only when it holds half a line or more, and saving the letter writes whole records",
+      standard + "5: letter file A:STND5.LET 2 of its 2 records are no letter lines (their mark column "
+                 "holds neither blank, paragraph end nor page break): the file holds something other "
+                 "than a letter; restore it from a backup",
+      standard + "6: letter file A:STND6.LET is a link to " + outside.string() +
+          ": opening the letter reads that file, and saving it puts a file of its own in the link's "
+          "place; put the letter file itself there",
+      "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
+      "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
+      "--to standard --title TITLE and then delete it, or delete it",
+      "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
+      "list shows 2; the next new letter or deletion brings the count in line",
+      "PERSONAL FORMS/LETTERS: B:PERSONAL.LET: 154 bytes are not whole 62-byte records: the part "
+      "record at the end is not listed, and the next save leaves it out",
+      "PERSONAL FORMS/LETTERS: B:PERSONAL.LET record 2: title \"SAME" + std::string(46, ' ') +
+          "\" is also record 1: the list shows both; delete one of them",
   };
   EXPECT_EQ(outputLines(run.out), std::vector<std::string>(std::begin(expected), std::end(expected)));
   EXPECT_EQ(listing(), before);

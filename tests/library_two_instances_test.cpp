@@ -16,8 +16,11 @@
 
 #include "library/library_files.h"
 #include "library/library_lock.h"
+#include "library/library_screens.h"
+#include "platform/exit_notes.h"
 #include "platform/errors.h"
 #include "support/library_builder.h"
+#include "support/recovery_files.h"
 
 namespace {
 
@@ -202,6 +205,70 @@ TEST_F(TwoInstancesTest, AChangeFindsItsLetterAsTheLibraryIsNow) {
   }
 }
 
+// Two processes load the same letter; one saves, then the other: the second save keeps the
+// first one's version in a conflict file before it replaces it, so both are on disk. A letter
+// that nobody else saved meanwhile is saved without one.
+TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
+  writeNumberedLibrary(3);
+  auto editAndSave = [this](int loaded, int save, const std::string& text) {
+    Program& p = program();
+    p.list.pageTop = 1;
+    p.list.selectedRow = 7;
+    openSelectedLetter();
+    char byte = 'l';
+    if (::write(loaded, &byte, 1) != 1) _exit(5);
+    if (::read(save, &byte, 1) != 1) _exit(6);
+    p.letter.line(1) = textLine(text);
+    try {
+      saveAndExit();
+    } catch (const RaisedError& e) {
+      _exit(3);
+    }
+    // What the user is told at the end: whether another version was kept, and where.
+    std::ofstream notes(dir / ("notes-" + text));
+    for (const std::string& note : exitNotes()) notes << note << '\n';
+    notes.close();
+    _exit(0);
+  };
+  int loaded[2], save[2][2];
+  ASSERT_EQ(::pipe(loaded), 0);
+  pid_t children[2];
+  const std::string texts[2] = {"first user's words", "second user's words"};
+  std::fflush(nullptr);
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(::pipe(save[c]), 0);
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) editAndSave(loaded[1], save[c][0], texts[c]);
+  }
+  char byte;
+  for (int c = 0; c < 2; ++c) ASSERT_EQ(::read(loaded[0], &byte, 1), 1);  // both have loaded it
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(::write(save[c][1], "s", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(children[c], &status, 0), children[c]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << c << " status " << status;
+    ::close(save[c][0]);
+    ::close(save[c][1]);
+  }
+  ::close(loaded[0]);
+  ::close(loaded[1]);
+
+  EXPECT_EQ(readFile("A/STND2.LET"), letterBytes({textLine(texts[1])}));
+  std::vector<std::string> conflicts;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("letters-conflict-")) conflicts.push_back(e.path().string());
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(readFile(std::filesystem::path(conflicts[0]).filename()), "LETTER 2\n\n" + texts[0] + "\n");
+  EXPECT_EQ(readFile("notes-" + texts[0]), "");
+  EXPECT_EQ(readFile("notes-" + texts[1]),
+            "\"LETTER 2\" was saved by another user while you edited it; their version is in " + conflicts[0] +
+                "\nkeep it as a letter of its own with: letters --import " + conflicts[0] +
+                " --to standard --title TITLE\n");
+  EXPECT_TRUE(recoveryFiles(dir).empty());
+  EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
+}
+
 TEST_F(TwoInstancesTest, ALockHeldTooLongGivesUpWith72AndChangesNothing) {
   writeNumberedLibrary(2);
   saveNew("THIRD", "3");  // the lock file is there now
@@ -244,7 +311,7 @@ TEST_F(TwoInstancesTest, TheLockFileIsOnTheProgramDriveEmptyAndNeverALink) {
   // A lock file planted as a link to somewhere else is not followed, nor created there.
   std::filesystem::remove(dir / "A" / "LETTERS.LCK");
   std::filesystem::create_symlink(dir / "elsewhere", dir / "A" / "LETTERS.LCK");
-  EXPECT_EQ(raisedCode([&] { saveNew("LINKED", "l"); }), errMediaError);
+  EXPECT_EQ(raisedCode([&] { saveNew("LINKED", "l"); }), errFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
   EXPECT_EQ(libraryLetterCount(context()), 0);
 }

@@ -86,8 +86,7 @@ TEST_F(TerminalEndToEnd, EveryKindOfTerminalShowsTheScreensAndTakesTheKeys) {
     std::vector<std::vector<E2eCell>> cells = run.cells();
     size_t corner = run.row(2).find(c.corner);
     EXPECT_EQ(corner, 15u) << run.row(2);
-    // The title's first letter by its glyph (the capture holds the line-drawing shifts as
-    // characters of their own, so columns there are not the screen's).
+    // The title's first letter by its glyph.
     const E2eCell* m = nullptr;
     for (const E2eCell& cell : cells[1])
       if (!m && cell.glyph == "M") m = &cell;

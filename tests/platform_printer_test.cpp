@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/errors.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "support/fixture.h"
@@ -98,4 +99,61 @@ TEST_F(PrinterTest, AStuckPrinterLetsTheStopKeyActAndThenTimesOut) {
   EXPECT_GT(secondsSince(start), 4.5);
   EXPECT_LT(secondsSince(start), 8.0);
   ::close(reader);
+}
+
+// LPT1 planted by another user of a shared package as a link: only a link to a printer port
+// (a character device) is printed to. A link to a file anywhere, to a FIFO, or to nothing is
+// refused as not ready, the file is left as it was, nothing is created, and the reason is
+// said when the program ends.
+TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
+  const std::filesystem::path outside = dir.string() + "-profile";
+  writeFile("../" + outside.filename().string(), "another user's file\n");
+  struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() { std::filesystem::remove(path); }
+  } removed{outside};
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);  // a FIFO that is read: still refused
+  struct Case {
+    const char* what;
+    std::string target;
+    bool aFile;
+  };
+  const Case cases[] = {
+      {"a file outside the package", outside.string(), true},
+      {"a file inside it", (dir / "A/srch.dat").string(), true},
+      {"a FIFO", (dir / "fifo").string(), false},
+      {"nothing", (dir / "nowhere").string(), false},
+      {"a directory", "/", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("LPT1");
+    ASSERT_EQ(::symlink(c.target.c_str(), "LPT1"), 0);
+    const std::string before = c.aFile ? readFile(c.target) : "";
+    forgetExitNotes();
+    EXPECT_EQ(codeOf([] {
+                printerOpen();
+                printerLine("page one");
+              }),
+              errDeviceUnavailable)
+        << c.what;
+    if (c.aFile) {
+      EXPECT_EQ(readFile(c.target), before) << c.what;
+    }
+    ASSERT_EQ(exitNotes().size(), 1u) << c.what;
+    EXPECT_TRUE(exitNotes()[0].starts_with("printer not ready: LPT1 is a link to " + c.target)) << exitNotes()[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  ::close(reader);
+
+  // A link to a character device is a printer port.
+  std::filesystem::remove("LPT1");
+  ASSERT_EQ(::symlink("/dev/null", "LPT1"), 0);
+  forgetExitNotes();
+  EXPECT_EQ(codeOf([] {
+              printerOpen();
+              printerLine("to the port");
+            }),
+            0);
+  EXPECT_TRUE(exitNotes().empty());
 }

@@ -106,7 +106,9 @@ TEST_F(RecordFileTest, ErrnoOfAFailingOperationGivesItsCode) {
     int code;
   };
   for (Case c : {Case{ENOSPC, 61}, Case{EDQUOT, 61}, Case{EROFS, 70}, Case{EACCES, 70},
-                 Case{EPERM, 70}, Case{EIO, 72}, Case{ENOENT, 53}, Case{EBUSY, errUnforeseen}}) {
+                 Case{EPERM, 70}, Case{EIO, 72}, Case{ENOENT, 53}, Case{EBUSY, 70},
+                 Case{EISDIR, 53}, Case{ESPIPE, 53}, Case{EEXIST, 53}, Case{ESTALE, 71},
+                 Case{EOVERFLOW, 72}, Case{ENOMEM, 72}}) {
     SCOPED_TRACE(c.err);
     fileFaults() = FileFaults{3, c.err, -1, 0};  // open, get, then the put fails
     RecordFile f = openRecordFile("A:f.dat", 4);

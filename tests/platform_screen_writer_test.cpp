@@ -8,7 +8,10 @@
 
 #include "platform/codepage.h"
 #include "platform/colours.h"
+#include "platform/curses_io.h"
 #include "platform/screen_writer.h"
+#include "support/terminal_kinds.h"
+#include "support/vterm_screen.h"
 
 namespace {
 // An ECMA-48 terminal with 16 colours and the DEC saved cursor, as xterm describes itself.
@@ -218,5 +221,216 @@ TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
       ASSERT_EQ(terminal.row, row) << "frame " << n;
       ASSERT_EQ(terminal.col, col) << "frame " << n;
     }
+  }
+}
+
+// The terminal kinds people use, each by its own description, as libvterm (a terminal of its
+// own, not our model) shows the frames: after every frame the cells, their colours, the
+// cursor's place, visibility and shape, and the character set are what the memory screen
+// and the writer say. A terminal larger than the screen keeps its default colours outside
+// the screen (there the rightmost cell of the top row is where the character set is probed).
+namespace {
+struct TerminalKind {
+  const char* term;
+  bool unicode;
+  int rows, columns;
+};
+
+void PrintTo(const TerminalKind& k, std::ostream* os) {
+  *os << "TERM=" << k.term << (k.unicode ? " UTF-8 " : " C ") << k.columns << " x " << k.rows;
+}
+
+std::string kindName(const testing::TestParamInfo<TerminalKind>& info) {
+  std::string name = info.param.term;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name + (info.param.unicode ? "_UTF8_" : "_C_") + std::to_string(info.param.columns) + "x" +
+         std::to_string(info.param.rows);
+}
+
+std::vector<TerminalKind> everyTerminalKind() {
+  std::vector<TerminalKind> kinds;
+  for (const char* term : terminalKinds)
+    for (bool unicode : {true, false})
+      for (int large = 0; large < 2; ++large)
+        kinds.push_back({term, unicode, large ? 30 : screenRows, large ? 100 : screenColumns});
+  return kinds;
+}
+
+// The cell a terminal with these codes should show for a cell of the memory screen.
+VtermCell expectedCell(const TerminalCodes& codes, Cell c) {
+  VtermCell want;
+  if (codes.unicode) {
+    want.glyph = cp437Unicode[c.ch] == 0 ? U' ' : cp437Unicode[c.ch];
+  } else {
+    AsciiGlyph g = cp437Ascii(c.ch);
+    char mapped = g.lineDrawing > 0 ? codes.lineDrawing[static_cast<size_t>(g.lineDrawing)] : 0;
+    want.glyph = mapped != 0 && !codes.lineDrawingOn.empty() ? decLineDrawing(mapped)
+                                                              : static_cast<char32_t>(g.ascii);
+  }
+  if (codes.colours < 8) {
+    want.reverse = attrBackground(c.attr) > attrForeground(c.attr);
+  } else {
+    TerminalColours t = terminalColours(c.attr, codes.colours);
+    want.fg = t.fg;
+    want.bg = t.bg;
+    want.bold = t.bold;
+  }
+  return want;
+}
+
+// The first difference between what the terminal shows and the memory screen, or "".
+std::string differenceFrom(VtermScreen& t, const TerminalCodes& codes, const ScreenCells& cells) {
+  for (int r = 0; r < t.rows(); ++r) {
+    for (int c = 0; c < t.columns(); ++c) {
+      VtermCell is = t.cell(r, c);
+      std::string where = "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1);
+      bool probe = r == 0 && c == t.columns() - 1 && t.columns() > screenColumns;
+      if (probe) continue;
+      if (r >= screenRows || c >= screenColumns) {
+        if (is.bg != -1 || is.reverse) return where + " (outside the screen) is not in the default colours";
+        continue;
+      }
+      VtermCell want = expectedCell(codes, cells[static_cast<size_t>(r * screenColumns + c)]);
+      bool blank = want.glyph == U' ';
+      if (is.glyph != want.glyph)
+        return where + ": glyph U+" + std::to_string(is.glyph) + " instead of U+" + std::to_string(want.glyph);
+      if (is.bg != want.bg || is.reverse != want.reverse) return where + ": background or reverse";
+      if (!blank && (is.fg != want.fg || is.bold != want.bold)) return where + ": foreground or bold";
+    }
+  }
+  return "";
+}
+}  // namespace
+
+class ScreenWriterOnEveryTerminal : public testing::TestWithParam<TerminalKind> {};
+
+TEST_P(ScreenWriterOnEveryTerminal, LibvtermShowsEveryFrameAsTheMemoryScreenHasIt) {
+  SKIP_WITHOUT_VTERM();
+  const TerminalKind& kind = GetParam();
+  TerminalCodes codes;
+  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
+  std::mt19937 random(11);
+  const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, 201, 186, 187, 200, 188, 176, '1', '.', 130};
+  const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7),
+                           makeAttr(0, 7), makeAttr(7, 0)};
+  auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
+
+  ScreenWriter w;
+  w.codes = codes;
+  w.terminalRows = kind.rows;
+  w.terminalColumns = kind.columns;
+  forgetTerminal(w);
+  VtermScreen t(kind.rows, kind.columns, kind.unicode);
+  bool probe = kind.columns > screenColumns;
+  ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
+  for (int n = 0; n < 300; ++n) {
+    int changes = n % 50 == 0 ? 2000 : static_cast<int>(random() % 12) + 1;
+    for (int i = 0; i < changes; ++i) {
+      size_t at = n % 7 == 0 ? static_cast<size_t>(random() % 80) : random() % cells.size();
+      cells[at] = Cell{pick(glyphs), pick(attrs)};
+    }
+    if (n == 101 || n == 151 || n == 231) forgetTerminal(w);  // as after a resize: everything again
+    int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
+    int visibility = n % 3 == 0 ? 0 : static_cast<int>(random() % 2) + 1;
+    t.feed(frame(w, cells, row, col, visibility));
+    ASSERT_EQ(differenceFrom(t, codes, cells), "") << "frame " << n;
+    ASSERT_EQ(t.cursorVisible(), visibility != 0) << "frame " << n;
+    if (visibility != 0) {
+      ASSERT_EQ(t.cursorRow(), row) << "frame " << n;
+      ASSERT_EQ(t.cursorColumn(), col) << "frame " << n;
+      ASSERT_TRUE(t.cursorBlock()) << "frame " << n;
+    }
+    // What the writer takes the terminal to be in is what it is in.
+    if (w.visibility >= 0) {
+      ASSERT_EQ(t.cursorVisible(), w.visibility != 0) << "frame " << n;
+    }
+    if (w.penKnown) {
+      VtermCell pen = t.pen();
+      ASSERT_EQ(pen.fg, w.pen.fg) << "frame " << n;
+      ASSERT_EQ(pen.bg, w.pen.bg) << "frame " << n;
+      ASSERT_EQ(pen.bold, w.pen.bold) << "frame " << n;
+      ASSERT_EQ(pen.reverse, w.pen.reverse) << "frame " << n;
+    }
+    if (probe && w.lineDrawing >= 0) {
+      ASSERT_EQ(t.lineDrawing(), w.lineDrawing == 1) << "frame " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScreenWriterOnEveryTerminal, testing::ValuesIn(everyTerminalKind()), kindName);
+
+// Leaving the alternate screen brings back, on libvterm, the cursor last saved with the DEC
+// pair, its visibility and colours with it: the restore saves a plain one, so the program that
+// runs next (the main program, a shell) starts with a visible cursor in the terminal's colours.
+TEST_P(ScreenWriterOnEveryTerminal, LeavingGivesTheNextProgramAVisibleCursorAndTheTerminalsColours) {
+  SKIP_WITHOUT_VTERM();
+  const TerminalKind& kind = GetParam();
+  TerminalCodes codes;
+  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
+  ScreenWriter w;
+  w.codes = codes;
+  w.terminalRows = kind.rows;
+  w.terminalColumns = kind.columns;
+  forgetTerminal(w);
+  VtermScreen t(kind.rows, kind.columns, kind.unicode);
+  t.feed("\x1b[?1049h");  // what ncurses sends at start where the terminal has an alternate screen
+  const uint8_t text = makeAttr(7, 1), status = makeAttr(1, 7);
+  ScreenCells cells = screenOf(Cell{' ', text});
+  std::string sent;
+  // A status field in colours of its own that changes frame after frame, behind a hidden
+  // cursor, and a line being drawn far from it: the field is kept as the saved cursor.
+  for (int i = 0; i < 12; ++i) {
+    cells[static_cast<size_t>(cellIndex(1, 74))] = Cell{static_cast<uint8_t>(i % 2 ? 196 : 205), status};
+    cells[static_cast<size_t>(cellIndex(1, 75))] = Cell{static_cast<uint8_t>('0' + i % 10), status};
+    cells[static_cast<size_t>(cellIndex(14, 6 + i))] = Cell{static_cast<uint8_t>(i % 2 ? 'x' : 196), text};
+    sent += frame(w, cells, 13, 6 + i, 0);
+  }
+  if (!codes.saveCursor.empty()) {
+    EXPECT_NE(sent.find(codes.saveCursor), std::string::npos) << "the field was never saved";
+  }
+  t.feed(sent);
+  w.out.clear();
+  writeRestore(w);
+  t.feed(w.out);
+  // What ncurses sends as it ends: the cursor to the bottom row, and out of the alternate screen.
+  t.feed("\x1b[" + std::to_string(kind.rows) + ";1H\x1b[?1049l");
+  EXPECT_TRUE(t.cursorVisible());
+  VtermCell pen = t.pen();
+  EXPECT_EQ(pen.fg, -1);
+  EXPECT_EQ(pen.bg, -1);
+  EXPECT_FALSE(pen.bold);
+  EXPECT_FALSE(pen.reverse);
+  EXPECT_FALSE(t.lineDrawing());
+  EXPECT_EQ(t.cursorRow(), kind.rows - 1);
+  EXPECT_EQ(t.cursorColumn(), 0);
+}
+
+// The DEC restore differs between terminals: xterm brings back the saved character set and
+// leaves the cursor's visibility alone; libvterm brings back the saved visibility and leaves the
+// character set. A frame that goes by the saved cursor leaves both as the frame needs them.
+TEST_P(ScreenWriterOnEveryTerminal, ARestoredCursorLeavesVisibilityAndCharacterSetAsTheFrameNeeds) {
+  SKIP_WITHOUT_VTERM();
+  const TerminalKind& kind = GetParam();
+  TerminalCodes codes;
+  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
+  ScreenWriter w;
+  w.codes = codes;
+  w.terminalRows = kind.rows;
+  w.terminalColumns = kind.columns;
+  forgetTerminal(w);
+  VtermScreen t(kind.rows, kind.columns, kind.unicode);
+  const uint8_t text = makeAttr(7, 1), status = makeAttr(1, 7);
+  ScreenCells cells = screenOf(Cell{' ', text});
+  // The status field (a line character, then a digit) changes in every frame, and so does a
+  // cell far from it; the cursor is shown in some frames and hidden in others.
+  const int shown[] = {2, 2, 2, 0, 2, 0, 0, 2, 0, 2, 2, 0, 2, 0, 2, 2};
+  for (int i = 0; i < static_cast<int>(std::size(shown)); ++i) {
+    cells[static_cast<size_t>(cellIndex(1, 74))] = Cell{static_cast<uint8_t>(i % 3 ? 196 : '-'), status};
+    cells[static_cast<size_t>(cellIndex(1, 75))] = Cell{static_cast<uint8_t>('0' + i % 10), status};
+    cells[static_cast<size_t>(cellIndex(14, 6 + i))] = Cell{static_cast<uint8_t>(i % 2 ? 'x' : 196), text};
+    t.feed(frame(w, cells, 13, 7 + i, shown[i]));
+    ASSERT_EQ(differenceFrom(t, codes, cells), "") << "frame " << i;
+    ASSERT_EQ(t.cursorVisible(), shown[i] != 0) << "frame " << i;
   }
 }

@@ -1,10 +1,13 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,16 +17,15 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/colours.h"
+#include "support/vterm_screen.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int rows = 25;
-constexpr int columns = 80;
-
 std::string binary() {
   const char* b = std::getenv("LETTERS_BINARY");
   return b ? b : "";
@@ -72,14 +74,20 @@ std::vector<std::string> characters(std::string_view s) {
 }
 
 // The SGR parameters of one escape sequence applied to the current colours.
-void applySgr(const std::string& params, int& fg, int& bg) {
+void applySgr(const std::string& params, int& fg, int& bg, bool& bold, bool& reverse) {
   std::vector<int> p;
   std::stringstream ss(params);
   for (std::string item; std::getline(ss, item, ';');) p.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
   if (p.empty()) p.push_back(0);
   for (size_t i = 0; i < p.size(); ++i) {
     int v = p[i];
-    if (v == 0) fg = bg = -1;
+    if (v == 0) {
+      fg = bg = -1;
+      bold = reverse = false;
+    } else if (v == 1) bold = true;
+    else if (v == 22) bold = false;
+    else if (v == 7) reverse = true;
+    else if (v == 27) reverse = false;
     else if (v >= 30 && v <= 37) fg = v - 30;
     else if (v >= 90 && v <= 97) fg = v - 90 + 8;
     else if (v == 39) fg = -1;
@@ -191,7 +199,8 @@ std::optional<std::string> tmuxCommand(const std::string& socket, const std::vec
   return text;
 }
 
-E2eRun::E2eRun(const fs::path& packageDir, const std::vector<std::string>& extraEnvironment) {
+E2eRun::E2eRun(const fs::path& packageDir, const std::vector<std::string>& extraEnvironment, int columns, int rows)
+    : columns(columns), rows(rows) {
   // Whatever the run starts ends up a child of this process once its parent is gone (the pane
   // once the server is, the program once the pane is), so that kill() can reap it.
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
@@ -252,7 +261,8 @@ void E2eRun::kill() {
   int program = pid();
   tmuxCommand(socket, {"kill-server"});
   socket.clear();
-  // The terminal is gone: the server, the pane's shell and the program end, and each is reaped.
+  // The terminal is gone: the server, the pane's shell and the program end, and each is reaped
+  // (so nothing, such as a recovery file, is written after the test's directory is removed).
   // A program still running a while later has outlived its terminal: a fault of its own.
   std::vector<int> left = waitUntilEnded({serverPid, panePid, program}, lostTerminalPatienceMs);
   for (int p : left) {
@@ -287,6 +297,7 @@ void E2eRun::text(std::string_view typed) {
 
 std::vector<std::string> E2eRun::screen() {
   std::vector<std::string> lines;
+  size_t rows = static_cast<size_t>(this->rows), columns = static_cast<size_t>(this->columns);
   std::optional<std::string> out = tmuxCommand(socket, {"capture-pane", "-p", "-N", "-t", "0"});
   std::stringstream ss(out.value_or(""));
   for (std::string line; lines.size() < rows && std::getline(ss, line);) {
@@ -304,30 +315,140 @@ std::string E2eRun::row(int r) {
 }
 
 std::vector<std::vector<E2eCell>> E2eRun::cells() {
+  size_t rows = static_cast<size_t>(this->rows), columns = static_cast<size_t>(this->columns);
   std::vector<std::vector<E2eCell>> grid(rows, std::vector<E2eCell>(columns, E2eCell{" ", -1, -1}));
   std::optional<std::string> out = tmuxCommand(socket, {"capture-pane", "-p", "-e", "-N", "-t", "0"});
   std::stringstream ss(out.value_or(""));
-  int fg = -1, bg = -1;  // the colours carry on from one line to the next
-  int r = 0;
+  // The colours and the character set carry on from one line to the next. The capture shifts
+  // to the line-drawing set and back (SO, SI) around the cells drawn from it.
+  int fg = -1, bg = -1;
+  bool bold = false, reverse = false, lineDrawing = false;
+  size_t r = 0;
   for (std::string line; r < rows && std::getline(ss, line); ++r) {
-    int c = 0;
+    size_t c = 0;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         size_t end = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
         if (end == std::string::npos) break;
-        if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), fg, bg);
+        if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), fg, bg, bold, reverse);
         i = end + 1;
+        continue;
+      }
+      if (line[i] == '\x0e' || line[i] == '\x0f') {
+        lineDrawing = line[i] == '\x0e';
+        ++i;
         continue;
       }
       std::vector<std::string> one = characters(std::string_view(line).substr(i, 4));
       std::string ch = one.empty() ? std::string(1, line[i]) : one.front();
-      if (c < columns) grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = E2eCell{ch, toPc(fg), toPc(bg)};
-      ++c;
       i += ch.size();
+      if (lineDrawing && ch.size() == 1) {
+        char letter = ch[0];
+        ch.clear();
+        appendUtf8(ch, decLineDrawing(letter));
+      }
+      if (c < columns) grid[r][c] = E2eCell{ch, toPc(fg), toPc(bg), bold, reverse};
+      ++c;
     }
     // Cells past the line's end carry the colours in force there.
-    for (; c < columns; ++c) grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = E2eCell{" ", toPc(fg), toPc(bg)};
+    for (; c < columns; ++c) grid[r][c] = E2eCell{" ", toPc(fg), toPc(bg), bold, reverse};
   }
+  return grid;
+}
+
+E2eCursor E2eRun::cursor() {
+  E2eCursor cur;
+  std::optional<std::string> out =
+      tmuxCommand(socket, {"display-message", "-p", "-t", "0", "#{cursor_flag} #{cursor_y} #{cursor_x}"});
+  std::stringstream ss(out.value_or(""));
+  int flag = 0;
+  if (ss >> flag >> cur.row >> cur.col) cur.visible = flag != 0;
+  return cur;
+}
+
+bool E2eRun::waitForCursor(bool visible, int row, int col, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    E2eCursor c = cursor();
+    if (c.visible == visible && (row < 0 || c.row == row) && (col < 0 || c.col == col)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    sleepMs(20);
+  }
+}
+
+std::vector<std::vector<E2eViewCell>> E2eRun::attachedView() {
+  std::vector<std::vector<E2eViewCell>> grid;
+  if (!vtermAvailable()) return grid;
+  tmuxCommand(socket, {"set-option", "-g", "status", "off"});
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    return grid;
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master, TIOCSWINSZ, &size);
+  std::string slave = ::ptsname(master);
+
+  // The client in a session of its own, with the terminal as its controlling terminal.
+  std::vector<std::string> all = {"tmux", "-f", "/dev/null", "-S", socket, "attach-session", "-r", "-t", "0"};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> settings = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.substr(0, 5) != "TMUX=" && v.substr(0, 5) != "TERM=" && v.substr(0, 3) != "LC_" && v.substr(0, 5) != "LANG=")
+      env.push_back(*e);
+  }
+  for (std::string& e : settings) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+  pid_t client = 0;
+  int spawned = posix_spawnp(&client, "tmux", &actions, &attr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    ::close(master);
+    return grid;
+  }
+
+  // What the client draws, until it has been quiet for a while.
+  VtermScreen view(rows, columns, true);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool drawn = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, drawn ? 300 : 1000) <= 0) {
+      if (drawn) break;
+      continue;
+    }
+    char buffer[8192];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    view.feed(std::string_view(buffer, static_cast<size_t>(n)));
+    drawn = true;
+  }
+  ::kill(client, SIGTERM);
+  ::close(master);
+  int status = 0;
+  while (::waitpid(client, &status, 0) < 0 && errno == EINTR) {
+  }
+  grid.assign(static_cast<size_t>(rows), std::vector<E2eViewCell>(static_cast<size_t>(columns)));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      VtermCell v = view.cell(r, c);
+      grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = E2eViewCell{v.glyph, v.fg, v.bg};
+    }
   return grid;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/exit_notes.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 
@@ -48,18 +49,25 @@ void PackageTest::SetUp() {
   char* made = mkdtemp(tmpl.data());
   ASSERT_NE(made, nullptr);
   dir = made;
+  // Recovery files that the package directory cannot take go to the user's state directory:
+  // a private one beside the package, never the real user's.
+  stateHome = dir.string() + "-state";
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
   fs::current_path(dir);
   resetConsole();
   device() = Device{};
   resetTraps();
   resetProgram();
   fileFaults() = FileFaults{};
+  forgetExitNotes();
 }
 
 void PackageTest::TearDown() {
   fs::current_path(oldCwd);
   std::error_code ec;
   fs::remove_all(dir, ec);
+  fs::remove_all(stateHome, ec);
+  ::unsetenv("XDG_STATE_HOME");
   device() = Device{};
   resetTraps();
   fileFaults() = FileFaults{};

@@ -46,6 +46,7 @@ class PackageTest : public ::testing::Test {
   int beeps() const;
 
   std::filesystem::path dir;
+  std::filesystem::path stateHome;  // XDG_STATE_HOME while the test runs
 
  private:
   std::filesystem::path oldCwd;

@@ -1,0 +1,50 @@
+// A text file brought in with --import, whatever its bytes: it is refused or read into a
+// letter of 150 lines of 73 characters, the letter's text form reads back as the same letter
+// and the same text, and the import into a library leaves the library sound.
+//
+// Input: the file to import.
+#include <cstdio>
+
+#include "app/program.h"
+#include "fuzz/fuzz_support.h"
+#include "library/import_export.h"
+#include "library/letter_text.h"
+#include "library/library_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  TextReading reading = readLetterText(text);
+  if (reading.letter) {
+    const LetterFromText& l = *reading.letter;
+    for (const std::string& line : l.letter.lines)
+      FUZZ_CHECK(line.size() == static_cast<size_t>(lineLength), "a line of the letter is not 73 characters");
+    FUZZ_CHECK(l.lines >= 0 && l.lines <= letterLines, "more lines than a letter holds");
+    const std::string form = letterText(textField(l.title, titleLength), l.letter, l.anchorLine);
+    if (l.title.size() <= static_cast<size_t>(titleLength)) {
+      TextReading again = readLetterText(form);
+      FUZZ_CHECK(again.letter.has_value(), "the text form of a letter is refused: " + again.refusal.message);
+      FUZZ_CHECK(again.letter->letter.lines == l.letter.lines, "the text form reads back as another letter");
+      FUZZ_CHECK(again.letter->anchorLine == l.anchorLine, "the anchor line does not come back");
+      FUZZ_CHECK(again.letter->title == l.title, "the title does not come back");
+      FUZZ_CHECK(letterText(textField(again.letter->title, titleLength), again.letter->letter,
+                            again.letter->anchorLine) == form,
+                 "the text form of the letter read back differs");
+    }
+  } else {
+    FUZZ_CHECK(!reading.refusal.message.empty(), "a refusal without a reason");
+  }
+
+  freshPackage();
+  freshProgram();
+  writePackageFile("in.txt", text);
+  ImportRequest request;
+  request.files = {"in.txt"};
+  request.kind = personalLibrary;
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  int status = importLetters(request, sink, sink);
+  std::fclose(sink);
+  LibraryContext context = libraryContextFor(personalLibrary, program().config);
+  FUZZ_CHECK(checkLibrary(context, CheckDepth::traces).empty(), "the import left the library unsound");
+  FUZZ_CHECK((status == 0) == (libraryLetterCount(context) == 1), "the status does not say what was imported");
+  return 0;
+}

@@ -1,0 +1,438 @@
+#include "library/import_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/program.h"
+#include "library/letter_text.h"
+#include "library/library_files.h"
+#include "library/library_lock.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+namespace {
+
+const char* libraryName(int kind) { return kind == standardLibrary ? "standard" : "personal"; }
+
+LibraryContext contextOf(int kind) { return libraryContextFor(kind, program().config); }
+
+std::string trimmed(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+// Bytes of the PC character set as UTF-8 (byte 0 shows as a blank).
+std::string shown(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    appendUtf8(out, b == 0 ? U' ' : cp437Unicode[b]);
+  }
+  return out;
+}
+
+std::string stemName(std::string_view stem) { return trimmed(stem); }
+
+// A shared hold on LETTERS.LCK while a library is read, so that no save or deletion is half
+// done in between two of the files read. The file is only opened when it exists and only for
+// reading: reading a package changes nothing in it. Without the file no instance has ever
+// changed a library of this package, or one is creating it now; either way the reads go on.
+struct ReadingHold {
+  int fd = -1;
+  bool held = true;  // false: another instance kept the lock past the patience
+  ReadingHold() {
+    std::string path;
+    try {
+      path = hostPathOf(std::string(1, program().config.programDrive) + ":" + std::string(lockFileName));
+    } catch (const RaisedError&) {
+      return;
+    }
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    // A file system without locks is read unlocked.
+    if (lockShared(fd, lockPatienceSeconds()) == EWOULDBLOCK) held = false;
+  }
+  ~ReadingHold() {
+    if (fd >= 0) ::close(fd);
+  }
+  ReadingHold(const ReadingHold&) = delete;
+  ReadingHold& operator=(const ReadingHold&) = delete;
+};
+
+// The letters a library lists, read without creating or changing any file.
+std::vector<IndexRecord> listedRecords(const LibraryContext& context) {
+  std::string countersBytes, index;
+  readWholeFile(std::string(1, program().config.programDrive) + ":" + std::string(countersFileName),
+                countersBytes, 64 * 1024);
+  size_t at = static_cast<size_t>(context.kind - 1) * countersRecordLength;
+  LibraryCounters counters =
+      decodeCounters(at < countersBytes.size() ? std::string_view(countersBytes).substr(at) : "");
+  std::vector<IndexRecord> records;
+  if (counters.letterCount <= 0) return records;
+  readWholeFile(context.libraryDrive + context.indexFileName, index,
+                static_cast<long>(counters.letterCount) * indexRecordLength);
+  long listed = std::min<long>(counters.letterCount, static_cast<long>(index.size() / indexRecordLength));
+  for (long i = 0; i < listed; ++i)
+    records.push_back(decodeIndexRecord(
+        std::string_view(index).substr(static_cast<size_t>(i) * indexRecordLength, indexRecordLength)));
+  return records;
+}
+
+// A letter file's lines as loading reads them: records of 73 bytes, a trailing part of at
+// least half a record counting as one more (its missing bytes read as byte 0), at most 150.
+struct StoredLines {
+  bool read = false;
+  long records = 0;  // what the file holds, also past 150
+  LetterBuffer letter;
+};
+
+StoredLines readStoredLetter(const LibraryContext& context, const IndexRecord& entry) {
+  StoredLines s;
+  std::string path;
+  try {
+    path = letterFileName(context, entry.fileStem);
+  } catch (const RaisedError&) {
+    return s;
+  }
+  std::string bytes;
+  if (!readWholeFile(path, bytes, (letterLines + 1L) * lineLength * 2)) return s;
+  s.read = true;
+  s.records = (static_cast<long>(bytes.size()) + lineLength / 2) / lineLength;
+  for (long i = 1; i <= std::min<long>(s.records, letterLines); ++i) {
+    std::string line = bytes.substr(std::min(bytes.size(), static_cast<size_t>(i - 1) * lineLength), lineLength);
+    line.resize(lineLength, '\0');
+    s.letter.line(static_cast<int>(i)) = line;
+  }
+  return s;
+}
+
+bool selected(const std::vector<std::string>& selectors, const IndexRecord& entry,
+              std::vector<bool>& used) {
+  if (selectors.empty()) return true;
+  bool any = false;
+  const std::string title = trimmed(entry.title);
+  const std::string stem = stemName(entry.fileStem);
+  for (size_t i = 0; i < selectors.size(); ++i) {
+    // A name matches in capitals, as titles are stored; one the character set cannot hold, or
+    // longer than a title, matches nothing.
+    std::optional<std::string> asTitle = titleFromUtf8(selectors[i]);
+    if (!asTitle || asTitle->size() > static_cast<size_t>(titleLength)) continue;
+    const std::string upper = trimmed(storedTitle(*asTitle));
+    if (upper == title || upper == stem) {
+      used[i] = true;
+      any = true;
+    }
+  }
+  return any;
+}
+
+// Writes `text` to `path` whole: a new temporary beside it, flushed, renamed over the name.
+bool writeWhole(const std::filesystem::path& path, const std::string& text, std::string& why) {
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::string_view rest = text;
+  bool ok = true;
+  while (ok && !rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else rest.remove_prefix(static_cast<size_t>(n));
+  }
+  int err = ok ? 0 : errno;
+  if (ok && (err = flushToDisk(fd)) != 0) ok = false;
+  if (::close(fd) != 0 && ok && errno != EINTR) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    why = std::strerror(err);
+  }
+  return ok;
+}
+
+// What a raised code means to someone at a shell prompt.
+std::string codeMeaning(int code) {
+  switch (code) {
+    case errDiskFull: return "the disk is full";
+    case errWriteProtected: return "the drive cannot be written (write-protected or no permission)";
+    case errDiskNotReady: return "the drive is not ready (its directory is missing)";
+    case errMediaError: return "a disk error, or another instance held the library's lock too long";
+    case errFileNotFound: return "a file was not found";
+    default: return "a disk error";
+  }
+}
+
+// A letter to import: the letter, its anchor line, and its title when the file gives one.
+struct Incoming {
+  LetterBuffer letter;
+  int lines = 0;
+  int16_t anchorLine = 0;
+  std::optional<std::string> title;
+};
+
+struct Refusal {
+  std::string where;  // "line 3, column 5: " or empty
+  std::string message;
+};
+
+// A name of the form a library's letter files have: STND or PERS, digits, ".LET".
+bool looksLikeLetterFile(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (name.size() < 9 || !name.ends_with(".LET")) return false;
+  if (!name.starts_with("STND") && !name.starts_with("PERS")) return false;
+  std::string digits = name.substr(4, name.size() - 8);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reads the file to import: only a regular file, and only as much as a letter can take.
+bool readImportFile(const std::string& path, std::string& bytes, Refusal& refusal) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    refusal.message = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refusal.message = S_ISDIR(st.st_mode) ? "is a directory, not a letter"
+                                          : "is not a regular file (a FIFO, a device or a socket)";
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      refusal.message = std::string("cannot be read: ") + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+    if (static_cast<long>(bytes.size()) > importSizeLimit) {
+      refusal.message = "is too large to be a letter (over " + std::to_string(importSizeLimit) + " bytes)";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+bool letterFromFile(const std::string& path, Incoming& in, Refusal& refusal) {
+  std::string bytes;
+  if (!readImportFile(path, bytes, refusal)) return false;
+  if (looksLikeLetterFile(path)) {
+    // A letter file of a library: its records, exactly as they are.
+    if (bytes.size() % lineLength != 0) {
+      refusal.message = "is not whole 73-byte lines, so it is no letter file";
+      return false;
+    }
+    long records = static_cast<long>(bytes.size()) / lineLength;
+    if (records > letterLines) {
+      refusal.message = "holds " + std::to_string(records) + " lines, and a letter holds at most 150";
+      return false;
+    }
+    for (int i = 1; i <= records; ++i)
+      in.letter.line(i) = bytes.substr(static_cast<size_t>(i - 1) * lineLength, lineLength);
+    in.lines = storedLineCount(in.letter);
+    in.anchorLine = firstAnchorLine(in.letter);
+    return true;
+  }
+  TextReading reading = readLetterText(bytes);
+  if (!reading.letter) {
+    const TextRefusal& r = reading.refusal;
+    if (r.line > 0) refusal.where = "line " + std::to_string(r.line);
+    if (r.column > 0) refusal.where += ", column " + std::to_string(r.column);
+    if (!refusal.where.empty()) refusal.where += ": ";
+    refusal.message = r.message;
+    return false;
+  }
+  in.letter = reading.letter->letter;
+  in.lines = reading.letter->lines;
+  in.anchorLine = reading.letter->anchorLine;
+  in.title = reading.letter->title;
+  return true;
+}
+
+bool titleListed(const LibraryContext& context, const std::string& title) {
+  for (const IndexRecord& r : listedRecords(context))
+    if (r.title == title) return true;
+  return false;
+}
+
+void say(std::FILE* err, const std::string& file, const Refusal& r) {
+  std::fprintf(err, "letters: %s: %s%s\n", file.c_str(), r.where.c_str(), r.message.c_str());
+}
+
+// Imports one file; false with the reason said on `err`.
+bool importOne(const std::string& file, const ImportRequest& request, std::FILE* out, std::FILE* err) {
+  const LibraryContext context = contextOf(request.kind);
+  Incoming in;
+  Refusal refusal;
+  if (!letterFromFile(file, in, refusal)) {
+    say(err, file, refusal);
+    return false;
+  }
+
+  std::string title;
+  if (request.title) {
+    std::optional<std::string> t = titleFromUtf8(*request.title);
+    if (!t) {
+      say(err, file, {"", "the title given with --title holds a character the PC character set does not have"});
+      return false;
+    }
+    title = *t;
+  } else if (in.title) {
+    title = *in.title;
+  } else {
+    say(err, file, {"", "a letter file holds no title: give the letter one with --title TITLE"});
+    return false;
+  }
+  int column = 0;
+  std::string problem = titleProblem(title, column);
+  if (!problem.empty()) {
+    Refusal r{"", problem};
+    if (!request.title) r.where = "line 1, column " + std::to_string(column == 0 ? 1 : column) + ": ";
+    say(err, file, r);
+    return false;
+  }
+  const std::string stored = storedTitle(title);
+  const std::string inUse = "the title \"" + shown(trimmed(stored)) + "\" is in use in the " +
+                            libraryName(request.kind) +
+                            " library: import the letter under another one with --title TITLE";
+  if (titleListed(context, stored)) {
+    say(err, file, {"", inUse});
+    return false;
+  }
+
+  SaveRequest save;
+  save.newLetter = true;
+  save.title = stored;
+  save.anchorLine = in.anchorLine;
+  try {
+    SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
+    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", file.c_str(),
+                 libraryName(request.kind), stemName(saved.fileStem).c_str(),
+                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");
+    return true;
+  } catch (const RaisedError& e) {
+    // Another instance may have given a letter this title since it was looked at.
+    if (e.code == errFileNotFound && titleListed(context, stored)) {
+      say(err, file, {"", inUse});
+    } else {
+      say(err, file, {"", "not imported: " + codeMeaning(e.code) + " (error " + std::to_string(e.code) +
+                              "); the library is as it was"});
+    }
+    return false;
+  }
+}
+
+}  // namespace
+
+int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
+  ReadingHold hold;
+  if (!hold.held) {
+    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+    return exitTransferRefused;
+  }
+  for (int kind : kinds) {
+    const LibraryContext context = contextOf(kind);
+    for (const IndexRecord& r : listedRecords(context)) {
+      StoredLines s = readStoredLetter(context, r);
+      std::string lines = s.read ? std::to_string(s.records) : "missing";
+      std::fprintf(out, "%s\t%s\t%s\t%s\n", libraryName(kind), shown(stemName(r.fileStem)).c_str(),
+                   shown(trimmed(r.title)).c_str(), lines.c_str());
+    }
+  }
+  return exitTransferDone;
+}
+
+int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) {
+  const bool toOutput = request.directory.empty() || request.directory == "-";
+  namespace fs = std::filesystem;
+  if (!toOutput) {
+    std::error_code ec;
+    fs::create_directory(request.directory, ec);
+    if (!fs::is_directory(request.directory)) {
+      std::fprintf(err, "letters: %s: not a directory that can be written to\n", request.directory.c_str());
+      return exitTransferRefused;
+    }
+  }
+  int status = exitTransferDone;
+  std::vector<bool> used(request.selectors.size(), false);
+  bool first = true;
+  {
+    ReadingHold hold;
+    if (!hold.held) {
+      std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+      return exitTransferRefused;
+    }
+    for (int kind : request.kinds) {
+      const LibraryContext context = contextOf(kind);
+      for (const IndexRecord& r : listedRecords(context)) {
+        if (!selected(request.selectors, r, used)) continue;
+        const std::string stem = stemName(r.fileStem);
+        StoredLines s = readStoredLetter(context, r);
+        if (!s.read) {
+          std::fprintf(err, "letters: %s library, %s: its letter file is missing; not exported\n",
+                       libraryName(kind), shown(stem).c_str());
+          status = exitTransferRefused;
+          continue;
+        }
+        if (s.records > letterLines) {
+          std::fprintf(err, "letters: %s library, %s: its file holds %ld lines; the first 150 are exported\n",
+                       libraryName(kind), shown(stem).c_str(), s.records);
+          status = exitTransferRefused;
+        }
+        const std::string text = letterText(r.title, s.letter, r.anchorLine);
+        if (toOutput) {
+          if (!first) std::fputc('\n', out);
+          std::fputs(text.c_str(), out);
+          first = false;
+          continue;
+        }
+        std::string why;
+        fs::path target = fs::path(request.directory) / (shown(stem) + ".txt");
+        if (!writeWhole(target, text, why)) {
+          std::fprintf(err, "letters: %s: %s\n", target.c_str(), why.c_str());
+          status = exitTransferRefused;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) {
+      std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", request.selectors[i].c_str());
+      status = exitTransferRefused;
+    }
+  }
+  if (toOutput && std::fflush(out) != 0) status = exitTransferRefused;
+  return status;
+}
+
+int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err) {
+  int status = exitTransferDone;
+  for (const std::string& file : request.files)
+    if (!importOne(file, request, out, err)) status = exitTransferRefused;
+  return status;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Letters in and out of the libraries from a shell prompt: listing them, writing them as text
+// (library/letter_text.h) and bringing text files or stray letter files in as new letters.
+// The drives come from program().config, which the caller has read from init.dat.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit statuses of the three modes.
+constexpr int exitTransferDone = 0;     // everything asked for was done
+constexpr int exitTransferRefused = 1;  // something was refused: one line each on standard error
+
+// Prints each letter of the libraries `kinds`, one a line: library, stem, title, lines,
+// separated by tabs. Reads only.
+int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err);
+
+// Which letters to export and where to.
+struct ExportRequest {
+  std::vector<int> kinds;              // the libraries to look in
+  std::vector<std::string> selectors;  // titles or stems; empty for every letter
+  std::string directory;               // "-" or empty: standard output
+};
+// Writes each chosen letter in its text form: to DIR/<stem>.txt (each file replaced whole,
+// the directory created when missing), or one after another on standard output with an
+// empty line between two letters. Reads the libraries only.
+int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err);
+
+// The files to import and where to.
+struct ImportRequest {
+  std::vector<std::string> files;
+  int kind = 0;
+  std::optional<std::string> title;  // UTF-8 as typed; only with a single file
+};
+// Brings each file in as a new letter of the library, through the same locked, crash-safe save
+// as F8. A file is a letter's text form, or a letter file (a name like PERS7.LET) whose records
+// go in as they are, under --title. A refused file changes nothing. Says on `out` where each
+// letter went and on `err` why a file was refused.
+int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err);
+
+// A file of more bytes than this is no letter (150 lines of 72 characters, each of up to
+// 3 bytes of UTF-8, take a few tens of kilobytes).
+constexpr long importSizeLimit = 1024 * 1024;
