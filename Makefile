@@ -5,7 +5,12 @@ BUILD_PACKAGES := g++ cmake make libncurses-dev python3
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev \
   cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core
 
-.PHONY: build program demo test test-plain test-sanitize test-fuzz clean
+# The tests work in a temporary directory of this checkout's own (scripts/test-leftovers.sh),
+# and each part of the test command ends by checking that they left nothing behind there: no
+# process and no file.
+TEST_TMPDIR := $(shell scripts/test-leftovers.sh dir)
+
+.PHONY: build program demo test test-plain test-sanitize test-fuzz test-leftovers clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -27,18 +32,30 @@ test:
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
+	@$(MAKE) --no-print-directory test-leftovers
 
+# A failing run still has its leftovers counted (and cleared); it fails either way.
 test-plain: build
-	ctest --test-dir build --output-on-failure -j$(JOBS)
+	@scripts/test-leftovers.sh prepare
+	@TMPDIR=$(TEST_TMPDIR) ctest --test-dir build --output-on-failure -j$(JOBS); status=$$?; \
+	  scripts/test-leftovers.sh check || exit 1; exit $$status
 
 test-sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLETTERS_SANITIZE=ON
 	cmake --build build-sanitize -j$(JOBS)
-	ctest --test-dir build-sanitize --output-on-failure -j$(JOBS)
+	@scripts/test-leftovers.sh prepare
+	@TMPDIR=$(TEST_TMPDIR) ctest --test-dir build-sanitize --output-on-failure -j$(JOBS); status=$$?; \
+	  scripts/test-leftovers.sh check || exit 1; exit $$status
 
 # Every reader of outside bytes under libFuzzer, about 30 seconds each.
 test-fuzz:
-	scripts/run-fuzzers.sh
+	@scripts/test-leftovers.sh prepare
+	@TMPDIR=$(TEST_TMPDIR) scripts/run-fuzzers.sh; status=$$?; \
+	  scripts/test-leftovers.sh check || exit 1; exit $$status
+
+# No process started by the tests still runs, and nothing is left in their directory.
+test-leftovers:
+	@scripts/test-leftovers.sh check
 
 clean:
 	rm -rf build build-sanitize build-fuzz

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "library/letter_text.h"
+#include "platform/record_file.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -84,8 +85,9 @@ std::string keptFileName(std::string_view prefix, std::time_t when, int attempt)
 
 // Writes, flushes and closes the text into a file just created; on failure removes it again.
 bool fillAndClose(int fd, const std::string& path, const std::string& text) {
-  if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-    int err = errno;
+  int synced = 0;
+  if (!writeAll(fd, text) || (synced = flushToDisk(fd)) != 0) {
+    int err = synced != 0 ? synced : errno;
     ::close(fd);
     ::unlink(path.c_str());
     errno = err;
@@ -103,7 +105,7 @@ bool fillAndClose(int fd, const std::string& path, const std::string& text) {
 void syncDirectory(const std::string& directory) {
   int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    flushToDisk(dir);
     ::close(dir);
   }
 }

@@ -88,7 +88,6 @@ Key answerFromBox() {
   std::string report = errorReport(code, place);
   printLine();
   printLine(report);
-  if (device().terminal) terminalPresent();
   restoreTerminal();
   std::fprintf(stderr, "\n%s\n", report.c_str());
   throw ProgramExit{exitUnlistedError};

@@ -1,6 +1,10 @@
-// The key decoder: whatever code ncurses hands over, and whatever character is typed, the
-// program sees no key, a character 1-255, or one of the extended keys it knows.
+// The key decoder: whatever code ncurses hands over, whatever character is typed and whatever
+// bytes the terminal sends, the program sees no key, a character 1-255, or an extended key; a
+// decoded key never takes more bytes than there are, and once the escape delay is over every
+// byte is taken.
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"
@@ -32,13 +36,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const char32_t c = static_cast<char32_t>(v);
     Key k = keyFromCharacter(c);
-    FUZZ_CHECK(k == noKey || (k >= 1 && k <= 255), "character " + std::to_string(v) + " gave an extended key");
+    FUZZ_CHECK(k != noKey, "character " + std::to_string(v) + " gave no key");
+    FUZZ_CHECK((k >= 1 && k <= 255) || k == keyCtrlAt || k == keyUnnamed,
+               "character " + std::to_string(v) + " gave an extended key other than Ctrl+@ or an unnamed one");
     // A character above ASCII comes in only as the byte whose glyph it is.
-    if (c >= 128 && k != noKey) FUZZ_CHECK(cp437Unicode[static_cast<size_t>(k)] == c, "wrong code page byte");
-    // Control characters other than the editing keys never reach the program as text.
-    if (c < 32 && k != noKey) FUZZ_CHECK(k == 8 || k == 9 || k == 13 || k == 27, "control character passed through");
+    if (c >= 128 && k <= 255) FUZZ_CHECK(cp437Unicode[static_cast<size_t>(k)] == c, "wrong code page byte");
+    // Below 128 a character is the PC's key of that code (DEL is Backspace, NUL Ctrl+@).
+    if (c < 128) FUZZ_CHECK(k == (c == 0 ? keyCtrlAt : c == 127 ? keyBackspace : static_cast<Key>(c)), "ASCII changed");
     int byte = cp437FromUnicode(c);
     FUZZ_CHECK(byte == -1 || (byte >= 128 && byte <= 255), "code page byte out of range");
+  }
+  // The whole input as bytes from the terminal, as the presenter decodes them.
+  static const std::vector<KeySequence> sequences = keySequences({});
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (bool unicode : {true, false}) {
+    for (bool complete : {false, true}) {
+      std::string_view rest = bytes;
+      while (!rest.empty()) {
+        DecodedKey d = decodeKey(rest, sequences, unicode, complete);
+        FUZZ_CHECK(d.length <= rest.size(), "a key took more bytes than there were");
+        FUZZ_CHECK(d.key == noKey || (d.key >= 1 && d.key <= extendedKey(255)), "a key out of range");
+        if (d.length == 0) {
+          FUZZ_CHECK(!complete, "waited for more after the escape delay");
+          break;
+        }
+        rest.remove_prefix(d.length);
+      }
+    }
   }
   return 0;
 }

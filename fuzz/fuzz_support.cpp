@@ -37,7 +37,7 @@ std::string FuzzBytes::part(std::string_view separator) {
 
 void enterFuzzPackage() {
   if (!packageDir.empty()) return;
-  std::string tmpl = (fs::temp_directory_path() / "letters-fuzz-XXXXXX").string();
+  std::string tmpl = (fs::temp_directory_path() / "letters-test-fuzz-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) fuzzFailure("cannot make a package directory");
   packageDir = tmpl;
   fs::current_path(packageDir);

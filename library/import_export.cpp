@@ -1,16 +1,13 @@
 #include "library/import_export.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "app/program.h"
 #include "library/letter_text.h"
@@ -58,17 +55,8 @@ struct ReadingHold {
     }
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
-    using Clock = std::chrono::steady_clock;
-    const auto giveUp = Clock::now() + std::chrono::duration<double>(lockPatienceSeconds());
-    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return;  // a file system without locks: read unlocked
-      if (Clock::now() >= giveUp) {
-        held = false;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // A file system without locks is read unlocked.
+    if (lockShared(fd, lockPatienceSeconds()) == EWOULDBLOCK) held = false;
   }
   ~ReadingHold() {
     if (fd >= 0) ::close(fd);
@@ -161,8 +149,8 @@ bool writeWhole(const std::filesystem::path& path, const std::string& text, std:
     if (n < 0) ok = false;
     else rest.remove_prefix(static_cast<size_t>(n));
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int err = errno;
+  int err = ok ? 0 : errno;
+  if (ok && (err = flushToDisk(fd)) != 0) ok = false;
   if (::close(fd) != 0 && ok && errno != EINTR) {
     ok = false;
     err = errno;

@@ -1,13 +1,10 @@
 #include "library/library_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "app/program.h"
 #include "platform/errors.h"
@@ -38,21 +35,11 @@ bool lockingUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || 
 double& lockPatienceSeconds() { return patience; }
 
 LibraryLock::LibraryLock(Where w) : fd(openLockFile(w)) {
-  using Clock = std::chrono::steady_clock;
-  const auto giveUp = Clock::now() + std::chrono::duration<double>(patience);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
-    int err = errno;
-    if (err == EINTR) continue;
-    if (lockingUnsupported(err)) return;
-    if (err != EWOULDBLOCK || Clock::now() >= giveUp) {
-      ::close(fd);
-      fd = -1;
-      raiseError(errMediaError, w);
-    }
-    // Another instance is saving or deleting: a change takes a few milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  int err = lockExclusively(fd, patience);
+  if (err == 0 || lockingUnsupported(err)) return;
+  ::close(fd);
+  fd = -1;
+  raiseError(errMediaError, w);
 }
 
 LibraryLock::~LibraryLock() {

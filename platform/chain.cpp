@@ -38,6 +38,7 @@ std::string programFile(std::string_view programName, std::source_location w) {
 }  // namespace
 
 void chain(std::string_view programName, std::source_location w) {
+  beforeWait(Wait::Chain);
   std::string path = programFile(programName, w);
   if (!device().terminal) throw ChainedAway{path};
   execProgram(path, w);

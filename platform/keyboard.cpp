@@ -87,14 +87,27 @@ Key readKey() {
   return noKey;
 }
 
+void beforeWait(Wait kind) {
+  if (theDevice.onWait) theDevice.onWait(kind);
+  if (!theDevice.terminal) return;
+  // Before a key wait the frame goes out only when no key is waiting (the presenter looks):
+  // the program is about to change the screen again.
+  if (kind == Wait::Key) {
+    terminalPresent();
+  } else {
+    terminalShowPending();
+  }
+}
+
 Key waitKey() {
+  // A scripted keyboard never blocks, but each key is read at a wait like the user's.
+  if (!theDevice.terminal) beforeWait(Wait::Key);
   for (;;) {
     Key k = readKey();
     if (k != noKey) return k;
     if (theDevice.terminal) {
-      // The frame goes out only when no key is waiting (the presenter looks), then the wait.
       if (typeAhead.empty()) {
-        terminalPresent();
+        beforeWait(Wait::Key);
         Key t = terminalReadKey(-1);
         if (t != noKey) typeAhead.push_back(t);
       }
@@ -111,9 +124,9 @@ void beep() {
 
 void pause(int ticks) {
   if (theDevice.onPause) theDevice.onPause();
+  beforeWait(Wait::Pause);
   double seconds = ticks / 18.2;
   if (theDevice.terminal) {
-    terminalPresent();
     terminalSleep(seconds);
   } else {
     theDevice.virtualSeconds += seconds;
@@ -122,8 +135,8 @@ void pause(int ticks) {
 
 void shortPause() {
   if (theDevice.onPause) theDevice.onPause();
+  beforeWait(Wait::Pause);
   if (theDevice.terminal) {
-    terminalPresent();
     terminalSleep(1.0);
   } else {
     theDevice.virtualSeconds += 1.0;

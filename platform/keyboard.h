@@ -6,6 +6,16 @@
 
 #include "platform/keys.h"
 
+// What a wait is for. Every wait of any kind begins with beforeWait().
+enum class Wait {
+  Key,      // for a key (waitKey)
+  Pause,    // a timed pause
+  Lock,     // for the library lock another instance may hold
+  Sync,     // for a file's contents or a directory to reach the disk
+  Printer,  // for the printer to take the output
+  Chain,    // the program is about to be replaced by another
+};
+
 // Where keys, time and the bell come from: the real terminal, or (in tests) a script of
 // keys with a virtual clock.
 struct Device {
@@ -15,6 +25,7 @@ struct Device {
   int beeps = 0;                   // bells rung so far
   std::function<void()> onPause;   // called at the start of every pause (tests look at the screen)
   std::function<void()> onBoundary;  // called at every step boundary of long work (tests type there)
+  std::function<void(Wait)> onWait;  // called at the start of every wait (tests look at the screen)
 };
 
 Device& device();
@@ -22,6 +33,17 @@ Device& device();
 // Thrown by waitKey() in a scripted run when the script is used up: the test has seen all
 // it typed.
 struct ScriptEnded {};
+
+// The one rule that keeps the terminal up to date: before any wait, the terminal shows what
+// the memory screen holds. Every service of the platform that can block calls this first -
+// the key wait (when no key is waiting), pauses, the library lock (lockExclusively), file
+// syncs (flushToDisk), the printer (opening it, and every wait for it to take more) and
+// chaining - and restoreTerminal() sends the last frame itself before it gives the terminal
+// back (at the end, for a signal, before the exec of a chain). So a screen only draws, and
+// whatever it drew is on the terminal for as long as the work that follows lasts; a new
+// screen, or a new kind of work that waits through these services, needs nothing more. Except
+// before a key wait, the frame goes out even while keys are typed ahead: the wait may be long.
+void beforeWait(Wait kind);
 
 Key readKey();    // never waits; keys of traps that are on run their handlers instead
 Key waitKey();    // shows the screen, then blocks (no CPU) until a key that is not trapped arrives

@@ -38,7 +38,8 @@ constexpr std::array keyTable = {
     KeyMapping{KEY_C3, keyPgDn},
 };
 
-// The terminfo names of the same keys.
+// The terminfo names of the keys the descriptions give: the ones the program uses, and a few
+// it refuses (F11, F12, Shift+Tab, the keypad's centre) so that they are known as keys.
 constexpr std::array capabilityTable = {
     KeyCapability{"kf1", keyF1},    KeyCapability{"kf2", keyF2},    KeyCapability{"kf3", keyF3},
     KeyCapability{"kf4", keyF4},    KeyCapability{"kf5", keyF5},    KeyCapability{"kf6", keyF6},
@@ -48,7 +49,8 @@ constexpr std::array capabilityTable = {
     KeyCapability{"knp", keyPgDn},  KeyCapability{"khome", keyHome}, KeyCapability{"kend", keyEnd},
     KeyCapability{"kich1", keyIns}, KeyCapability{"kdch1", keyDel}, KeyCapability{"kbs", keyBackspace},
     KeyCapability{"kent", keyEnter}, KeyCapability{"ka1", keyHome}, KeyCapability{"ka3", keyPgUp},
-    KeyCapability{"kc1", keyEnd},   KeyCapability{"kc3", keyPgDn},
+    KeyCapability{"kc1", keyEnd},   KeyCapability{"kc3", keyPgDn},  KeyCapability{"kf11", keyF11},
+    KeyCapability{"kf12", keyF12},  KeyCapability{"kcbt", keyShiftTab}, KeyCapability{"kb2", keyKeypad5},
 };
 
 // What xterm and its kin, the Linux console and rxvt send, in normal and application modes.
@@ -67,6 +69,8 @@ constexpr CommonSequence commonSequences[] = {
     {"\x1b[15~", keyF5},   {"\x1b[17~", keyF6},   {"\x1b[18~", keyF7},   {"\x1b[19~", keyF8},
     {"\x1b[20~", keyF9},   {"\x1b[21~", keyF10},  {"\x1b[[A", keyF1},    {"\x1b[[B", keyF2},
     {"\x1b[[C", keyF3},    {"\x1b[[D", keyF4},    {"\x1b[[E", keyF5},    {"\x1bOM", keyEnter},
+    {"\x1b[23~", keyF11},  {"\x1b[24~", keyF12},  {"\x1b[Z", keyShiftTab}, {"\x1b[E", keyKeypad5},
+    {"\x1bOE", keyKeypad5}, {"\x1b[G", keyKeypad5}, {"\x1bOu", keyKeypad5},
 };
 
 // Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot lead one.
@@ -78,32 +82,184 @@ size_t utf8Length(unsigned char b) {
   return 0;
 }
 
-DecodedKey decodeUtf8(std::string_view bytes, bool complete) {
+// One character at the start of bytes: UTF-8 when unicode, else one byte. Its code point (or
+// the byte), how many bytes it took, and whether it is whole: length 0 means its bytes are
+// still on their way; broken UTF-8 gives a length with whole false (skip those bytes).
+struct Character {
+  char32_t c = 0;
+  size_t length = 0;
+  bool whole = false;
+};
+
+Character firstCharacter(std::string_view bytes, bool unicode, bool complete) {
   auto lead = static_cast<unsigned char>(bytes[0]);
+  if (!unicode || lead < 0x80) return {lead, 1, true};
   size_t n = utf8Length(lead);
-  if (n == 0) return {noKey, 1};
-  if (bytes.size() < n) return complete ? DecodedKey{noKey, bytes.size()} : DecodedKey{};
+  if (n == 0) return {0, 1, false};
+  if (bytes.size() < n) return complete ? Character{0, bytes.size(), false} : Character{};
   char32_t c = lead & (0xFF >> (n + 1));
   for (size_t i = 1; i < n; ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return {noKey, i};  // broken: skip what was read of it
+    if ((b & 0xC0) != 0x80) return {0, i, false};  // broken: skip what was read of it
     c = c << 6 | (b & 0x3F);
   }
-  return {keyFromCharacter(c), n};
+  return {c, n, true};
 }
 
-// An escape sequence in the ECMA-48 form (CSI parameters, intermediates, a final byte; or SS3
-// and one byte): its length, or 0 when the bytes end first.
-size_t controlSequenceLength(std::string_view bytes) {
-  if (bytes.size() < 2) return 0;
-  if (bytes[1] == 'O') return bytes.size() >= 3 ? 3 : 0;
-  if (bytes[1] != '[') return 0;
+// The keys a modifier can go with, and the PC codes each gives plain, with Shift, with Ctrl
+// and with Alt (keyUnnamed where the PC has none). Shift leaves the grey keys as they are.
+struct ModifiedKey {
+  Key plain, shift, ctrl, alt;
+};
+constexpr ModifiedKey mUp{keyUp, keyUp, keyCtrlUp, extendedKey(152)};
+constexpr ModifiedKey mDown{keyDown, keyDown, keyCtrlDown, extendedKey(160)};
+constexpr ModifiedKey mLeft{keyLeft, keyLeft, keyCtrlLeft, extendedKey(155)};
+constexpr ModifiedKey mRight{keyRight, keyRight, keyCtrlRight, extendedKey(157)};
+constexpr ModifiedKey mHome{keyHome, keyHome, extendedKey(119), extendedKey(151)};
+constexpr ModifiedKey mEnd{keyEnd, keyEnd, extendedKey(117), extendedKey(159)};
+constexpr ModifiedKey mPgUp{keyPgUp, keyPgUp, extendedKey(132), extendedKey(153)};
+constexpr ModifiedKey mPgDn{keyPgDn, keyPgDn, extendedKey(118), extendedKey(161)};
+constexpr ModifiedKey mIns{keyIns, keyIns, extendedKey(146), extendedKey(162)};
+constexpr ModifiedKey mDel{keyDel, keyDel, extendedKey(147), extendedKey(163)};
+constexpr ModifiedKey mCentre{keyKeypad5, keyKeypad5, extendedKey(143), keyUnnamed};
+constexpr ModifiedKey mF11{keyF11, extendedKey(135), extendedKey(137), extendedKey(139)};
+constexpr ModifiedKey mF12{keyF12, extendedKey(136), extendedKey(138), extendedKey(140)};
+constexpr ModifiedKey functionKey(int n) {
+  if (n == 11) return mF11;
+  if (n == 12) return mF12;
+  return {extendedKey(58 + n), extendedKey(83 + n), extendedKey(93 + n), extendedKey(103 + n)};
+}
+constexpr ModifiedKey noModifiedKey{keyUnnamed, keyUnnamed, keyUnnamed, keyUnnamed};
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). One modifier gives the PC's
+// code for it; several, or Meta, give a key the PC has not.
+Key withModifier(const ModifiedKey& k, int modifier) {
+  switch (modifier) {
+    case 0:
+    case 1: return k.plain;
+    case 2: return k.shift;
+    case 3: return k.alt;
+    case 5: return k.ctrl;
+    default: return keyUnnamed;
+  }
+}
+
+// The key of "ESC [ n ~" (and rxvt's "^" for Ctrl, "$" for Shift).
+ModifiedKey tildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return mHome;
+    case 2: return mIns;
+    case 3: return mDel;
+    case 4: case 8: return mEnd;
+    case 5: return mPgUp;
+    case 6: return mPgDn;
+    case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11);
+    case 23: return mF11;
+    case 24: return mF12;
+    default: break;
+  }
+  // rxvt and the Linux console: F13-F20 are Shift+F3 to Shift+F10.
+  constexpr int shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i)
+    if (shifted[i] == n) {
+      Key k = functionKey(i + 3).shift;
+      return {k, k, keyUnnamed, keyUnnamed};
+    }
+  return noModifiedKey;
+}
+
+// The key of a final byte that names it by a letter: cursor keys, F1-F4, the keypad's centre.
+ModifiedKey letterKey(char final) {
+  switch (final) {
+    case 'A': return mUp;
+    case 'B': return mDown;
+    case 'C': return mRight;
+    case 'D': return mLeft;
+    case 'H': return mHome;
+    case 'F': return mEnd;
+    case 'E': case 'G': return mCentre;
+    case 'P': return functionKey(1);
+    case 'Q': return functionKey(2);
+    case 'R': return functionKey(3);
+    case 'S': return functionKey(4);
+    default: return noModifiedKey;
+  }
+}
+
+// A whole escape sequence (CSI or SS3) that no key string names: the key it stands for in the
+// forms xterm, rxvt and the Linux console use, or keyUnnamed.
+Key keyOfSequence(std::string_view s) {
+  bool ss3 = s[1] == 'O';
+  char final = s.back();
+  std::string_view body = s.substr(2, s.size() - 3);
+  int params[2] = {0, 0};
+  int count = 0;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') {
+      if (count == 0) count = 1;
+      if (params[count - 1] < 1000) params[count - 1] = params[count - 1] * 10 + (c - '0');
+    } else if (c == ';' && count < 2) {
+      if (count == 0) count = 1;
+      ++count;
+    } else {
+      return keyUnnamed;  // a private or intermediate byte, or a third parameter
+    }
+  }
+  if (ss3) {
+    // SS3 with a modifier digit (older xterm): ESC O 2 P is Shift+F1.
+    if (count <= 1) {
+      if (final >= 'a' && final <= 'd' && count == 0) return withModifier(letterKey(static_cast<char>(final - 'a' + 'A')), 5);
+      return withModifier(letterKey(final), params[0]);
+    }
+    return keyUnnamed;
+  }
+  if (final == '~' || final == '^' || final == '$') {
+    if (count == 0) return keyUnnamed;
+    int modifier = final == '^' ? 5 : final == '$' ? 2 : params[1];
+    if (final != '~' && count > 1) return keyUnnamed;
+    return withModifier(tildeKey(params[0]), modifier);
+  }
+  if (final == 'Z' && count == 0) return keyShiftTab;
+  if (final >= 'a' && final <= 'd' && count == 0) return withModifier(letterKey(static_cast<char>(final - 'a' + 'A')), 2);
+  // ESC [ X itself, ESC [ 1 ; m X (xterm), ESC [ m X (older xterm).
+  if (count == 0) return withModifier(letterKey(final), 1);
+  if (count == 1) return withModifier(letterKey(final), params[0]);
+  if (params[0] == 1) return withModifier(letterKey(final), params[1]);
+  return keyUnnamed;
+}
+
+// The length of an escape sequence in the ECMA-48 form (CSI, parameters and intermediates, a
+// final byte, rxvt's "$" among them; SS3, a modifier digit or none, a final byte; the Linux console's ESC [ [ and a
+// letter): 0 when the bytes end first; broken set when a byte that belongs to no sequence
+// comes first (the sequence is then taken up to it).
+struct SequenceLength {
+  size_t length = 0;
+  bool broken = false;
+};
+
+SequenceLength sequenceLength(std::string_view bytes) {
+  if (bytes[1] == '[' && bytes.size() >= 3 && bytes[2] == '[') {
+    if (bytes.size() < 4) return {};
+    auto b = static_cast<unsigned char>(bytes[3]);
+    return b >= 0x40 && b <= 0x7E ? SequenceLength{4, false} : SequenceLength{3, true};
+  }
   for (size_t i = 2; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
-    if (b >= 0x40 && b <= 0x7E) return i + 1;
-    if (b < 0x20 || b > 0x3F) return i;  // not a sequence after all: taken up to here
+    // rxvt ends its Shift forms with "$", a byte ECMA-48 makes an intermediate.
+    if ((b >= 0x40 && b <= 0x7E) || (b == '$' && bytes[1] == '[')) return {i + 1, false};
+    bool parameter = bytes[1] == '[' ? b >= 0x20 && b <= 0x3F : b >= '0' && b <= '9';
+    if (!parameter) return {i, true};
   }
-  return 0;
+  return {};
+}
+
+// ESC and the character after it, typed together: Alt with that key (a chord).
+DecodedKey chord(std::string_view bytes, bool unicode, bool complete) {
+  Character next = firstCharacter(bytes.substr(1), unicode, complete);
+  if (next.length == 0) return {};
+  if (!next.whole) return {keyUnnamed, 1 + next.length};
+  return {altKey(next.c), 1 + next.length};
 }
 }  // namespace
 
@@ -124,13 +280,42 @@ std::vector<KeySequence> keySequences(std::span<const KeySequence> fromDescripti
   return all;
 }
 
+Key altKey(char32_t c) {
+  // The PC's scan codes of the letter keys, A to Z.
+  constexpr int letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') return extendedKey(letters[c - 'a']);
+  if (c >= 'A' && c <= 'Z') return extendedKey(letters[c - 'A']);
+  if (c >= '1' && c <= '9') return extendedKey(120 + static_cast<int>(c - '1'));
+  switch (c) {
+    case '0': return extendedKey(129);
+    case '-': return extendedKey(130);
+    case '=': return extendedKey(131);
+    case '[': return extendedKey(26);
+    case ']': return extendedKey(27);
+    case ';': return extendedKey(39);
+    case '\'': return extendedKey(40);
+    case '`': return extendedKey(41);
+    case '\\': return extendedKey(43);
+    case ',': return extendedKey(51);
+    case '.': return extendedKey(52);
+    case '/': return extendedKey(53);
+    case 8:
+    case 127: return extendedKey(14);   // Alt+Backspace
+    case '\r': return extendedKey(28);  // Alt+Enter
+    case '\t': return extendedKey(165); // Alt+Tab
+    default: return keyUnnamed;
+  }
+}
+
 DecodedKey decodeKey(std::string_view bytes, std::span<const KeySequence> sequences, bool unicode, bool complete) {
   if (bytes.empty()) return {};
-  auto first = static_cast<unsigned char>(bytes[0]);
-  if (first != 0x1b) {
-    if (unicode && first >= 0x80) return decodeUtf8(bytes, complete);
-    return {keyFromCharacter(first), 1};
+  if (bytes[0] != '\x1b') {
+    Character c = firstCharacter(bytes, unicode, complete);
+    if (c.length == 0) return {};
+    return {c.whole ? keyFromCharacter(c.c) : noKey, c.length};
   }
+  // The longest key string of the terminal that the bytes begin with.
   const KeySequence* match = nullptr;
   bool mayGoOn = false;
   for (const KeySequence& s : sequences) {
@@ -142,10 +327,19 @@ DecodedKey decodeKey(std::string_view bytes, std::span<const KeySequence> sequen
   }
   if (mayGoOn && !complete) return {};
   if (match) return {match->key, match->bytes.size()};
-  size_t length = controlSequenceLength(bytes);
-  if (length > 0) return {noKey, length};
-  if (!complete && bytes.size() >= 2 && (bytes[1] == '[' || bytes[1] == 'O')) return {};
-  return {keyEsc, 1};  // a lone Esc; what follows it is read on its own
+  if (bytes.size() == 1) return complete ? DecodedKey{keyEsc, 1} : DecodedKey{};
+  // Esc, Esc: the first is a key of its own (the second may start a sequence).
+  if (bytes[1] == '\x1b') return {keyEsc, 1};
+  if (bytes[1] == '[' || bytes[1] == 'O') {
+    SequenceLength n = sequenceLength(bytes);
+    if (n.broken) return {noKey, n.length};  // not a key after all: dropped
+    if (n.length > 0) return {keyOfSequence(bytes.substr(0, n.length)), n.length};
+    if (!complete) return {};
+    // The escape delay ended first: Alt+[ or Alt+O on its own, or a sequence cut short.
+    if (bytes.size() == 2) return {altKey(static_cast<unsigned char>(bytes[1])), 2};
+    return {keyUnnamed, bytes.size()};
+  }
+  return chord(bytes, unicode, complete);
 }
 
 Key keyFromCurses(int code) {
@@ -156,21 +350,17 @@ Key keyFromCurses(int code) {
 
 Key keyFromCharacter(char32_t c) {
   switch (c) {
-    case 8:
+    case 0:
+      return keyCtrlAt;
     case 127:
       return keyBackspace;
-    case '\r':
-    case '\n':
-      return keyEnter;
-    case '\t':
-      return keyTab;
-    case 27:
-      return keyEsc;
     default:
       break;
   }
-  if (c >= 32 && c < 127) return static_cast<Key>(c);
-  if (c < 128) return noKey;  // other control characters
+  // Control characters are the PC's: 8 Backspace, 9 Tab, 13 Enter, 27 Esc, and the others the
+  // Ctrl keys give (10 is Ctrl+Enter and Ctrl+J, not Enter: terminals send 13 for Enter and
+  // for the line ends of a paste).
+  if (c < 127) return static_cast<Key>(c);
   int byte = cp437FromUnicode(c);
-  return byte < 0 ? noKey : byte;
+  return byte < 0 ? keyUnnamed : byte;  // a character the PC cannot type: a key it refuses
 }

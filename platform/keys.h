@@ -34,6 +34,21 @@ constexpr Key keyPgDn = extendedKey(81);
 constexpr Key keyIns = extendedKey(82);
 constexpr Key keyDel = extendedKey(83);
 
+// Keys the screens never take: the program knows them only to refuse them (a beep where the
+// screen beeps at a key it does not take). Their codes are those the PC's keyboard gives.
+constexpr Key keyShiftTab = extendedKey(15);
+constexpr Key keyF11 = extendedKey(133);
+constexpr Key keyF12 = extendedKey(134);
+constexpr Key keyKeypad5 = extendedKey(76);  // the keypad's centre with Num Lock off
+constexpr Key keyCtrlLeft = extendedKey(115);
+constexpr Key keyCtrlRight = extendedKey(116);
+constexpr Key keyCtrlUp = extendedKey(141);
+constexpr Key keyCtrlDown = extendedKey(145);
+constexpr Key keyCtrlAt = extendedKey(3);    // Ctrl+@ (Ctrl+Space): byte 0
+// A key the PC has no code for (Ctrl+Alt+F1, Alt+é, an escape sequence the program cannot
+// name): an extended key like the others, refused like them.
+constexpr Key keyUnnamed = extendedKey(255);
+
 // Function key number 1-10 of an extended key, or 0 when it is none.
 constexpr int functionKeyNumber(Key k) {
   return (k >= keyF1 && k <= keyF10) ? k - keyF1 + 1 : 0;

@@ -75,6 +75,7 @@ void send(std::string_view bytes, std::source_location w) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) fail(printerErrorCode(errno), w);
     if (Clock::now() - lastProgress >= writePatience) fail(errDeviceTimeout, w);
+    beforeWait(Wait::Printer);
     pollfd p{printerFd, POLLOUT, 0};
     ::poll(&p, 1, waitSliceMs);
     checkTraps();
@@ -107,6 +108,7 @@ void openThroughLink(const std::string& host, std::source_location w) {
 }  // namespace
 
 void printerOpen(std::source_location w) {
+  beforeWait(Wait::Printer);
   closePrinter();
   std::string host;
   try {

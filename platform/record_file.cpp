@@ -2,16 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 
 namespace {
 FileFaults theFaults;
@@ -210,9 +214,35 @@ void closeRecordFile(RecordFile& file) {
   file.fd = -1;
 }
 
+int flushToDisk(int fd) {
+  beforeWait(Wait::Sync);
+  // Some file systems cannot flush a directory (EINVAL); their renames are as safe as they get.
+  return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+}
+
+namespace {
+int lockWaiting(int fd, int operation, double patienceSeconds) {
+  beforeWait(Wait::Lock);
+  using Clock = std::chrono::steady_clock;
+  const auto giveUp = Clock::now() + std::chrono::duration<double>(patienceSeconds);
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return 0;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || Clock::now() >= giveUp) return err;
+    // Another instance is saving or deleting: a change takes a few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+}  // namespace
+
+int lockExclusively(int fd, double patienceSeconds) { return lockWaiting(fd, LOCK_EX, patienceSeconds); }
+
+int lockShared(int fd, double patienceSeconds) { return lockWaiting(fd, LOCK_SH, patienceSeconds); }
+
 void syncRecordFile(RecordFile& file, Where w) {
   faultPoint(w);
-  if (::fsync(file.fd) != 0 && errno != EINVAL) raiseErrno(errno, w);
+  if (int err = flushToDisk(file.fd)) raiseErrno(err, w);
   operationDone();
 }
 
@@ -223,8 +253,7 @@ void syncDrive(std::string_view path, Where w) {
   faultPoint(w);
   int fd = ::open(h->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) raiseErrno(errno, w);
-  // Some file systems cannot flush a directory (EINVAL); their renames are as safe as they get.
-  int failed = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  int failed = flushToDisk(fd);
   ::close(fd);
   if (failed) raiseErrno(failed, w);
   operationDone();

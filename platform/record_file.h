@@ -50,6 +50,18 @@ RecordFile createNewRecordFile(std::string_view path, int recordLength, Where w 
 void syncRecordFile(RecordFile& file, Where w = Where::current());
 void syncDrive(std::string_view path, Where w = Where::current());  // flush the directory holding path
 
+// The waits of the file system. Like every wait, each shows the pending frame first
+// (beforeWait), so a message drawn before it is on the terminal while it lasts.
+// Flushes an open file (or directory) to the disk: 0, or the errno of fsync (EINVAL, a file
+// system that cannot, is 0). Raises nothing.
+int flushToDisk(int fd);
+// An exclusive lock (flock) on an open file, waiting while another process holds it, up to
+// patienceSeconds: 0 once it is held, else the errno (EWOULDBLOCK: still held elsewhere after
+// the patience; ENOLCK, EOPNOTSUPP or ENOSYS: the file system has no locks). Raises nothing.
+int lockExclusively(int fd, double patienceSeconds);
+// The same for a shared lock, which only exclusive holders keep waiting.
+int lockShared(int fd, double patienceSeconds);
+
 // The Linux path for a program path. A missing drive directory, or a drive letter that is not
 // A-Z, raises 71. An existing file is found whatever the case of its name.
 std::string hostPathOf(std::string_view path, Where w = Where::current());

@@ -17,6 +17,7 @@
 #include "platform/curses_io.h"
 #include "platform/keymap.h"
 #include "platform/screen_writer.h"
+#include "platform/terminal_check.h"
 
 void (*beforeSignalExit)(int sig) = nullptr;
 
@@ -38,6 +39,9 @@ constexpr int escapeDelayMs = 25;
 // Signals only set these; the waits act on them. The pipe wakes a wait that is blocked.
 volatile sig_atomic_t resizeSignalled = 0;
 volatile sig_atomic_t endSignal = 0;
+// The program is on its way out (a signal, a lost terminal): output no longer waits for a
+// terminal that does not take it.
+bool ending = false;
 int wakePipe[2] = {-1, -1};
 bool handlersInstalled = false;
 
@@ -76,23 +80,54 @@ void drainWakePipe() {
   }
 }
 
+// A terminal that is gone: poll() says so at once, and again, however often it is asked.
+constexpr short goneEvents = POLLERR | POLLHUP | POLLNVAL;
+
 // Sends what the writer has collected, in one write where the terminal takes it all.
 void sendOutput() {
   const std::string& out = writer.out;
-  for (size_t done = 0; done < out.size();) {
+  size_t done = 0;
+  while (done < out.size()) {
     ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-      ::poll(&fd, 1, 100);
-    } else if (n < 0 && errno == EINTR) {
+      // Cut short by a signal that ends the program: that goes first.
+      if (done < out.size() && endSignal) break;
       continue;
-    } else {
-      break;  // the terminal is gone: the wait for keys finds out
     }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // A terminal that takes nothing now (output that does not block, or a signal broke
+      // into the wait): a request to end never waits behind it, and on the way out nothing
+      // waits for it.
+      if (ending || endSignal) break;
+      if (errno == EAGAIN) {
+        // Wait until it takes more, but never go round again at once for a terminal that is gone.
+        pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&fd, 1, 100) < 0 && errno != EINTR) break;
+        if (fd.revents & goneEvents) break;
+      }
+      continue;
+    }
+    break;  // the terminal is gone: the wait for keys finds out
   }
+  // A frame not sent whole leaves the terminal showing what nobody knows: the next one is whole.
+  if (done < out.size()) forgetTerminal(writer);
   writer.out.clear();
+}
+
+// The program runs with its terminal's output blocking, as ncurses expects: where a terminal
+// that does not block (another program may leave it so) takes nothing, ncurses would try again
+// at once, at full speed, for as long as it takes nothing. The terminal gets its setting back
+// with the rest. foundFlags: the file status flags of standard output as found.
+int foundFlags = -1;
+
+void takeBlockingOutput() {
+  foundFlags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (foundFlags >= 0 && (foundFlags & O_NONBLOCK)) ::fcntl(STDOUT_FILENO, F_SETFL, foundFlags & ~O_NONBLOCK);
+}
+
+void giveBackOutputFlags() {
+  if (foundFlags >= 0 && (foundFlags & O_NONBLOCK)) ::fcntl(STDOUT_FILENO, F_SETFL, foundFlags);
 }
 
 bool largeEnough() { return writer.terminalRows >= screenRows && writer.terminalColumns >= screenColumns; }
@@ -140,7 +175,11 @@ void start() {
     return;
   }
   installSignalHandlers();
-  if (!cursesStart(writer.codes)) throw ProgramExit{1};
+  takeBlockingOutput();
+  if (!cursesStart(writer.codes)) {
+    giveBackOutputFlags();
+    throw ProgramExit{exitNoTerminal};
+  }
   keyStrings = keySequences(cursesKeyStrings());
   state = TerminalState::Running;
   takeTerminalSize();
@@ -158,6 +197,7 @@ void takeNewSize() {
 void handleSignals() {
   if (int sig = endSignal) {
     endSignal = 0;
+    ending = true;
     if (beforeSignalExit) beforeSignalExit(sig);
     throw ProgramExit{128 + sig};
   }
@@ -172,6 +212,7 @@ bool inputWaiting() {
 
 // The terminal has gone (end of input, a hang-up): the program ends as on SIGHUP.
 [[noreturn]] void terminalLost() {
+  ending = true;
   if (beforeSignalExit) beforeSignalExit(SIGHUP);
   throw ProgramExit{128 + SIGHUP};
 }
@@ -190,11 +231,14 @@ void decodeInput(bool complete) {
 }
 
 // Reads what the terminal has sent, as much as there is (a paste comes in large pieces).
-void readInput() {
+// revents: what poll() said of the input. Nothing to read where poll() said there was - the
+// end of input, an error, a hang-up - is a lost terminal, never a reason to poll again.
+void readInput(short revents) {
   char buffer[4096];
   ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n <= 0) terminalLost();  // readable with nothing to read: the end of input
+  if (n < 0 && errno == EINTR) return;
+  if (n < 0 && errno == EAGAIN && !(revents & goneEvents)) return;
+  if (n <= 0) terminalLost();
   inputBytes.append(buffer, static_cast<size_t>(n));
 }
 
@@ -250,7 +294,7 @@ Key terminalReadKey(int timeoutMs) {
     if (ready < 0 && errno != EINTR) terminalLost();
     if (ready > 0 && fds[1].revents) drainWakePipe();
     if (ready > 0 && fds[0].revents != 0) {
-      readInput();
+      readInput(fds[0].revents);
       decodeInput(false);
       if (!partial && !inputBytes.empty()) partialSince = Clock::now();
       continue;
@@ -271,6 +315,10 @@ void terminalPresent() {
   // While keys are waiting the program is about to change the screen again.
   if (terminalKeyPending()) return;
   sendFrame(false);
+}
+
+void terminalShowPending() {
+  if (state == TerminalState::Running) sendFrame(false);
 }
 
 void terminalBeep() {
@@ -295,13 +343,16 @@ void terminalSleep(double seconds) {
 
 void restoreTerminal() {
   if (state != TerminalState::Running) return;
+  terminalShowPending();
   cursesEnd();
+  giveBackOutputFlags();
   forgetTerminal(writer);
   state = TerminalState::Restored;
 }
 
 void resumeTerminal() {
   if (state != TerminalState::Restored) return;
+  takeBlockingOutput();
   cursesResume();
   state = TerminalState::Running;
   takeTerminalSize();

@@ -10,9 +10,15 @@
 Key terminalReadKey(int timeoutMs);
 bool terminalKeyPending();
 void terminalPresent();          // send what changed on the memory screen since the last frame
+// The same even while keys are waiting, before a wait that is not for a key (beforeWait()).
+// Does nothing while the terminal is not in use (never started, or given back).
+void terminalShowPending();
 void terminalBeep();
 void terminalSleep(double seconds);
-void restoreTerminal();          // safe to call twice, and when the terminal was never started
+// Gives the terminal back, showing the memory screen's last frame first (a terminal without an
+// alternate screen keeps it up while the next program starts). Safe to call twice, and when
+// the terminal was never started.
+void restoreTerminal();
 void resumeTerminal();           // take the screen back after restoreTerminal() (a failed exec)
 // SIGWINCH redraws; SIGTERM, SIGHUP and SIGINT end the program through ProgramExit{128 + signal}
 // at the next wait; a crash signal gives the terminal back before the program dies.

@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DLETTERS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_targets
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/letters-fuzz-run-XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/letters-test-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 failed=""
 for corpus in "$root"/tests/fuzz-corpus/*/; do

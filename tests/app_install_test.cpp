@@ -30,7 +30,7 @@ TEST(Install, PutsTheProgramTheSpoolerTheManualPageAndThePackageScriptUnderThePr
   fs::path build = fs::path(binary).parent_path();
   if (!fs::exists(build / "cmake_install.cmake") || std::system("cmake --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no cmake or no install script in " << build;
-  std::string tmpl = (fs::temp_directory_path() / "letters-prefix-XXXXXX").string();
+  std::string tmpl = (fs::temp_directory_path() / "letters-test-prefix-XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   fs::path prefix = tmpl;
   std::string command = "cmake --install '" + build.string() + "' --prefix '" + prefix.string() +

@@ -114,10 +114,13 @@ TEST_P(TwoProcessesTest, SavingAndDeletingAtOnceLoseNothing) {
   }
   ::close(go[0]);
   ::close(go[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  // Both are reaped before either is judged.
+  int statuses[2] = {0, 0};
+  pid_t reaped[2];
+  for (int c = 0; c < 2; ++c) reaped[c] = ::waitpid(children[c], &statuses[c], 0);
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(reaped[c], children[c]);
+    ASSERT_TRUE(WIFEXITED(statuses[c]) && WEXITSTATUS(statuses[c]) == 0) << "status " << statuses[c];
   }
 
   std::map<std::string, std::string> expected[3];  // by library kind

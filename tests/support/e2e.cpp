@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -104,6 +106,56 @@ void applySgr(const std::string& params, int& fg, int& bg, bool& bold, bool& rev
 }
 
 int toPc(int terminalColour) { return terminalColour < 0 ? -1 : terminalColourOf(terminalColour); }
+
+// The environment without TMUX=, so that tmux is not nested in a tmux the tests may run in.
+std::vector<char*> environmentForTmux() {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 5) != "TMUX=") env.push_back(*e);
+  env.push_back(nullptr);
+  return env;
+}
+
+// Whether a process is still running: reaped here when it is this process's child (directly,
+// or as an orphan handed to this process, the subreaper); a zombie of another parent has
+// ended too.
+bool running(int pid) {
+  if (pid <= 0) return false;
+  int status = 0;
+  pid_t r = ::waitpid(pid, &status, WNOHANG);
+  if (r == pid) return false;
+  if (r == 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
+// What the kernel says of a process that should have ended: its state, what it waits in, and
+// whether something traces it.
+std::string processState(int pid) {
+  std::string said;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("State:", 0) == 0 || line.rfind("TracerPid:", 0) == 0) said += line + "; ";
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string waitsIn;
+  std::getline(wchan, waitsIn);
+  return said + "waiting in: " + (waitsIn.empty() || waitsIn == "0" ? "nothing (running)" : waitsIn);
+}
+
+// Waits until none of the processes runs, up to timeoutMs; the ones still running.
+std::vector<int> waitUntilEnded(const std::vector<int>& pids, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::vector<int> left;
+    for (int p : pids)
+      if (running(p)) left.push_back(p);
+    if (left.empty() || std::chrono::steady_clock::now() >= deadline) return left;
+    sleepMs(10);
+  }
+}
 }  // namespace
 
 bool e2eAvailable() { return tmuxInstalled() && !binary().empty() && ::access(binary().c_str(), X_OK) == 0; }
@@ -121,11 +173,7 @@ std::optional<std::string> tmuxCommand(const std::string& socket, const std::vec
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // Not nested in a tmux the tests themselves may run in.
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 5) != "TMUX=") env.push_back(*e);
-  env.push_back(nullptr);
+  std::vector<char*> env = environmentForTmux();
   pid_t child = 0;
   int spawned = posix_spawnp(&child, "tmux", &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -153,22 +201,57 @@ std::optional<std::string> tmuxCommand(const std::string& socket, const std::vec
 
 E2eRun::E2eRun(const fs::path& packageDir, const std::vector<std::string>& extraEnvironment, int columns, int rows)
     : columns(columns), rows(rows) {
+  // Whatever the run starts ends up a child of this process once its parent is gone (the pane
+  // once the server is, the program once the pane is), so that kill() can reap it.
+  static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
   // The server's socket lives with the run's files, so that nothing is left behind.
-  std::string tmpl = (fs::temp_directory_path() / "letters-e2e-XXXXXX").string();
+  std::string tmpl = (fs::temp_directory_path() / "letters-test-e2e-XXXXXX").string();
   if (char* made = ::mkdtemp(tmpl.data())) workDir = made;
   socket = (workDir / "tmux").string();
+
+  // The server runs in the foreground (-D) as this process's own child, not as a daemon that
+  // nobody waits for.
+  {
+    std::vector<std::string> all = {"tmux", "-D", "-f", "/dev/null", "-S", socket};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    std::vector<char*> env = environmentForTmux();
+    pid_t server = 0;
+    if (posix_spawnp(&server, "tmux", &actions, nullptr, argv.data(), env.data()) == 0) serverPid = server;
+    posix_spawn_file_actions_destroy(&actions);
+    // Ready once its socket is there. A tmux without -D (before 3.2) ends at once: then
+    // new-session starts a server as a daemon, as ever, and it is not reaped here.
+    struct stat st{};
+    for (int i = 0; i < 500 && ::stat(socket.c_str(), &st) != 0 && running(serverPid); ++i) sleepMs(10);
+    if (!running(serverPid)) serverPid = 0;
+  }
 
   std::string env = "env -u LINES -u COLUMNS TERM=xterm-256color LC_ALL=C.UTF-8";
   for (const std::string& e : extraEnvironment) env += " " + shellQuoted(e);
   auto file = [&](const char* name) { return shellQuoted((workDir / name).string()); };
   // The inner shell becomes the program, so its process id is the program's. After the
-  // program ends, the pane records the exit status and the terminal settings and stays.
-  std::string command = "sh -c " + shellQuoted("echo $$ > " + file("pid") + "; exec " + env + " " +
-                                               shellQuoted(binary())) +
+  // program ends, the pane records the exit status and the terminal settings and stays until
+  // its terminal goes (cat ends on the end of its input).
+  // The pane's shell outlives the program even when the terminal goes: it ignores the hang-up.
+  // Were it to end first, the kernel would send the program's process group SIGHUP and SIGCONT
+  // as it ends; a program built with the sanitizers that is then in its leak check at exit is
+  // being stopped by the leak checker's tracer (ptrace), the SIGCONT undoes that stop, and the
+  // tracer waits for it for ever while the program waits for the tracer, at full speed. (The
+  // program still learns of the lost terminal from its input, and installs its own SIGHUP handler.)
+  std::string command = "trap '' HUP; sh -c " + shellQuoted("echo $$ > " + file("pid") + "; exec " + env + " " +
+                                                              shellQuoted(binary())) +
                         "; rc=$?; stty -a > " + file("stty") + " 2>&1; echo $rc > " + file("status.tmp") +
-                        "; mv " + file("status.tmp") + " " + file("status") + "; exec sleep 3600";
+                        "; mv " + file("status.tmp") + " " + file("status") + "; exec cat >/dev/null";
   tmuxCommand(socket, {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-c",
                        packageDir.string(), command});
+  std::optional<std::string> pane = tmuxCommand(socket, {"display-message", "-p", "-t", "0", "#{pane_pid}"});
+  panePid = std::atoi(pane.value_or("0").c_str());
 }
 
 E2eRun::~E2eRun() { kill(); }
@@ -178,12 +261,18 @@ void E2eRun::kill() {
   int program = pid();
   tmuxCommand(socket, {"kill-server"});
   socket.clear();
-  // The hang-up ends the program, which may still write a recovery file on its way out:
-  // wait until it is gone, so that nothing is written after the test's directory is removed.
-  if (program > 0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::kill(program, 0) == 0 && std::chrono::steady_clock::now() < deadline) sleepMs(10);
+  // The terminal is gone: the server, the pane's shell and the program end, and each is reaped
+  // (so nothing, such as a recovery file, is written after the test's directory is removed).
+  // A program still running a while later has outlived its terminal: a fault of its own.
+  std::vector<int> left = waitUntilEnded({serverPid, panePid, program}, lostTerminalPatienceMs);
+  for (int p : left) {
+    ADD_FAILURE() << (p == program ? "the program" : p == serverPid ? "the tmux server" : "the pane's shell")
+                  << " (process " << p << ") was still running " << lostTerminalPatienceMs
+                  << " ms after its terminal went away; " << processState(p);
+    ::kill(p, SIGKILL);
   }
+  waitUntilEnded(left, 5000);
+  serverPid = panePid = 0;
   std::error_code ec;
   if (!workDir.empty()) fs::remove_all(workDir, ec);
 }

@@ -104,12 +104,20 @@ struct E2eRun {
   // Sends a signal to the program.
   void signal(int sig);
 
-  // Ends the pane and the tmux server (also done by the destructor).
+  // Ends the pane and the tmux server (also done by the destructor): the terminal goes away.
+  // Waits for the server, the pane's shell and the program to end, and reaps them; one that
+  // still runs lostTerminalPatienceMs later fails the test (a program that outlives its
+  // terminal) and is killed. Then removes the run's files.
   void kill();
+
+  // Longer than the longest wait that does not watch the terminal (the lock's 10 s).
+  static constexpr int lostTerminalPatienceMs = 15000;
 
   int columns = 80, rows = 25;         // the pane's size
   std::string socket;                 // the private tmux server's socket (a path)
   std::filesystem::path workDir;      // files of the run itself (status, settings)
+  int serverPid = 0;                  // the tmux server, a child of this process
+  int panePid = 0;                    // the pane's shell, which runs the program
 };
 
 // Runs tmux on the run's socket (tmux -S) with the given arguments; its standard output, or nothing

@@ -25,8 +25,8 @@ inline BinaryRun runLettersBinary(const std::vector<std::string>& arguments) {
   const char* binary = lettersBinary();
   if (binary == nullptr) return run;
   namespace fs = std::filesystem;
-  fs::path outPath = fs::temp_directory_path() / ("letters-out-" + std::to_string(::getpid()));
-  fs::path errPath = fs::temp_directory_path() / ("letters-err-" + std::to_string(::getpid()));
+  fs::path outPath = fs::temp_directory_path() / ("letters-test-out-" + std::to_string(::getpid()));
+  fs::path errPath = fs::temp_directory_path() / ("letters-test-err-" + std::to_string(::getpid()));
   std::vector<std::string> argv{binary};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> args;
