@@ -325,6 +325,16 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
     return false;
   }
 
+  // The marks a text form names are kept as they are; a letter most of whose lines carry marks
+  // that are no letter marks would be stored as a file --check takes for something else.
+  std::string fileBytes;
+  for (int i = 1; i <= storedLineCount(in.letter); ++i) fileBytes += in.letter.line(i);
+  if (readsAsNoLetter(fileBytes)) {
+    say(err, file, {"", "most of its lines carry marks that are neither a paragraph end nor a page "
+                        "break: that is not a letter"});
+    return false;
+  }
+
   SaveRequest save;
   save.newLetter = true;
   save.title = stored;

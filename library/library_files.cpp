@@ -359,12 +359,6 @@ std::string notAFile(const std::string& path) {
   }
 }
 
-// A letter line's mark column holds a blank, a paragraph end or a page break.
-bool markColumnSound(std::string_view line) {
-  char mark = line[static_cast<size_t>(markColumn - 1)];
-  return mark == ' ' || mark == paragraphMark || mark == topOfPageMark;
-}
-
 // What is wrong with a listed letter's file and what a user can do about it; empty when the
 // file is a letter the program reads as it wrote it.
 std::string letterFileTrouble(const std::string& path) {
@@ -383,16 +377,9 @@ std::string letterFileTrouble(const std::string& path) {
   if (bytes.size() % lineLength != 0)
     return "is not whole 73-byte records: the part line at the end is read only when it holds half a "
            "line or more, and saving the letter writes whole records";
-  // A letter from elsewhere may carry an odd byte in a mark column here and there; a file in
-  // which most records do is not a letter at all.
   size_t records = bytes.size() / lineLength;
-  size_t bad = 0;
-  for (size_t i = 0; i < records; ++i) {
-    std::string_view line = std::string_view(bytes).substr(i * lineLength, lineLength);
-    bool droppedLast = i + 1 == records && line[0] == '\0';  // read, never shown for editing
-    if (!droppedLast && !markColumnSound(line)) ++bad;
-  }
-  if (bad * 2 > records)
+  size_t bad = noLetterLineCount(bytes);
+  if (readsAsNoLetter(bytes))
     return std::to_string(bad) + " of its " + std::to_string(records) +
            " records are no letter lines (their mark column holds neither blank, paragraph end nor "
            "page break): the file holds something other than a letter; restore it from a backup";
@@ -414,6 +401,27 @@ std::string printable(std::string_view s) {
 }
 
 }  // namespace
+
+// A letter line's mark column holds a blank, a paragraph end or a page break.
+static bool markColumnSound(std::string_view line) {
+  char mark = line[static_cast<size_t>(markColumn - 1)];
+  return mark == ' ' || mark == paragraphMark || mark == topOfPageMark;
+}
+
+size_t noLetterLineCount(std::string_view bytes) {
+  size_t records = bytes.size() / lineLength;
+  size_t bad = 0;
+  for (size_t i = 0; i < records; ++i) {
+    std::string_view line = bytes.substr(i * lineLength, lineLength);
+    bool droppedLast = i + 1 == records && line[0] == '\0';  // read, never shown for editing
+    if (!droppedLast && !markColumnSound(line)) ++bad;
+  }
+  return bad;
+}
+
+bool readsAsNoLetter(std::string_view bytes) {
+  return noLetterLineCount(bytes) * 2 > bytes.size() / lineLength;
+}
 
 std::string encodeIndexRecord(const IndexRecord& r) {
   std::string bytes = textField(r.title, titleLength) + textField(r.fileStem, stemLength);

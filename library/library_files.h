@@ -151,6 +151,12 @@ void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter
 // Removes the letter that index record `record` names at the moment of the deletion.
 void deleteLetterFiles(const LibraryContext& context, int record);
 
+// The records of a letter file's bytes whose mark column holds neither a blank, a paragraph
+// end nor a page break. A letter from elsewhere may carry such a byte here and there; a file
+// in which most records do (readsAsNoLetter) is not a letter at all, and --check says so.
+size_t noLetterLineCount(std::string_view bytes);
+bool readsAsNoLetter(std::string_view bytes);
+
 // What a check looks for: the rules every reader relies on, or also the traces an
 // interrupted save or deletion leaves (the program reads past them, but a keeper of the
 // letters wants to know of them).

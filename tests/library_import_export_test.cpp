@@ -173,6 +173,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   ASSERT_EQ(::mkfifo((dir / "in/fifo").c_str(), 0600), 0);
   fs::create_directory(dir / "in/folder");
   writeFile("in/good.txt", "GOOD\n\nkept\n");
+  writeFile("in/oddmarks.txt", "ODD\n\none\u27E6mark 3D\u27E7\ntwo\u27E6mark 41\u27E7\nthree\u21B5\n");
   const auto before = snapshot();
 
   struct Case {
@@ -192,6 +193,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
       {{"in/nothing.txt"}, "cannot be read: No such file or directory"},
       {{"in/PERS9.LET", "--title", "found"}, "is not whole 73-byte lines"},
       {{"in/PERS8.LET"}, "give the letter one with --title"},
+      {{"in/oddmarks.txt"}, "most of its lines carry marks that are neither a paragraph end nor a page break"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--import"};
