@@ -303,24 +303,31 @@ std::string differenceFrom(VtermScreen& t, const TerminalCodes& codes, const Scr
 }
 }  // namespace
 
-class ScreenWriterOnEveryTerminal : public testing::TestWithParam<TerminalKind> {};
+// A frame writer set up with the codes of one terminal kind, at that kind's size, knowing
+// nothing yet of what the terminal shows.
+class ScreenWriterOnEveryTerminal : public testing::TestWithParam<TerminalKind> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_VTERM();
+    const TerminalKind& kind = GetParam();
+    ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
+    w.codes = codes;
+    w.terminalRows = kind.rows;
+    w.terminalColumns = kind.columns;
+    forgetTerminal(w);
+  }
+  TerminalCodes codes;
+  ScreenWriter w;
+};
 
 TEST_P(ScreenWriterOnEveryTerminal, LibvtermShowsEveryFrameAsTheMemoryScreenHasIt) {
-  SKIP_WITHOUT_VTERM();
   const TerminalKind& kind = GetParam();
-  TerminalCodes codes;
-  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
   std::mt19937 random(11);
   const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, 201, 186, 187, 200, 188, 176, '1', '.', 130};
   const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7),
                            makeAttr(0, 7), makeAttr(7, 0)};
   auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
 
-  ScreenWriter w;
-  w.codes = codes;
-  w.terminalRows = kind.rows;
-  w.terminalColumns = kind.columns;
-  forgetTerminal(w);
   VtermScreen t(kind.rows, kind.columns, kind.unicode);
   bool probe = kind.columns > screenColumns;
   ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
@@ -364,15 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScreenWriterOnEveryTerminal, testing::ValuesIn(e
 // pair, its visibility and colours with it: the restore saves a plain one, so the program that
 // runs next (the main program, a shell) starts with a visible cursor in the terminal's colours.
 TEST_P(ScreenWriterOnEveryTerminal, LeavingGivesTheNextProgramAVisibleCursorAndTheTerminalsColours) {
-  SKIP_WITHOUT_VTERM();
   const TerminalKind& kind = GetParam();
-  TerminalCodes codes;
-  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
-  ScreenWriter w;
-  w.codes = codes;
-  w.terminalRows = kind.rows;
-  w.terminalColumns = kind.columns;
-  forgetTerminal(w);
   VtermScreen t(kind.rows, kind.columns, kind.unicode);
   t.feed("\x1b[?1049h");  // what ncurses sends at start where the terminal has an alternate screen
   const uint8_t text = makeAttr(7, 1), status = makeAttr(1, 7);
@@ -410,15 +409,7 @@ TEST_P(ScreenWriterOnEveryTerminal, LeavingGivesTheNextProgramAVisibleCursorAndT
 // leaves the cursor's visibility alone; libvterm brings back the saved visibility and leaves the
 // character set. A frame that goes by the saved cursor leaves both as the frame needs them.
 TEST_P(ScreenWriterOnEveryTerminal, ARestoredCursorLeavesVisibilityAndCharacterSetAsTheFrameNeeds) {
-  SKIP_WITHOUT_VTERM();
   const TerminalKind& kind = GetParam();
-  TerminalCodes codes;
-  ASSERT_TRUE(terminalCodesOf(kind.term, kind.unicode, codes)) << kind.term;
-  ScreenWriter w;
-  w.codes = codes;
-  w.terminalRows = kind.rows;
-  w.terminalColumns = kind.columns;
-  forgetTerminal(w);
   VtermScreen t(kind.rows, kind.columns, kind.unicode);
   const uint8_t text = makeAttr(7, 1), status = makeAttr(1, 7);
   ScreenCells cells = screenOf(Cell{' ', text});
