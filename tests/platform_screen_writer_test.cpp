@@ -14,6 +14,18 @@
 #include "support/vterm_screen.h"
 
 namespace {
+
+// Frame n of a randomized run: every 50th changes nearly everything, every 7th only the top
+// row (the status line's traffic), the others up to 12 cells anywhere.
+template <size_t G, size_t A>
+void changeCellsAtRandom(std::mt19937& random, ScreenCells& cells, int n, const uint8_t (&glyphs)[G],
+                         const uint8_t (&attrs)[A]) {
+  int changes = n % 50 == 0 ? 2000 : static_cast<int>(random() % 12) + 1;
+  for (int i = 0; i < changes; ++i) {
+    size_t at = n % 7 == 0 ? static_cast<size_t>(random() % 80) : random() % cells.size();
+    cells[at] = Cell{glyphs[random() % G], attrs[random() % A]};
+  }
+}
 // An ECMA-48 terminal with 16 colours and the DEC saved cursor, as xterm describes itself.
 TerminalCodes xtermCodes() {
   TerminalCodes c;
@@ -199,7 +211,6 @@ TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
   std::mt19937 random(8);
   const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, '1', '.'};
   const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7)};
-  auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
 
   ScreenWriter w;
   w.codes = xtermCodes();
@@ -207,11 +218,7 @@ TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
   ModelTerminal terminal;
   ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
   for (int n = 0; n < 300; ++n) {
-    int changes = n % 50 == 0 ? 2000 : static_cast<int>(random() % 12) + 1;
-    for (int i = 0; i < changes; ++i) {
-      size_t at = n % 7 == 0 ? static_cast<size_t>(random() % 80) : random() % cells.size();
-      cells[at] = Cell{pick(glyphs), pick(attrs)};
-    }
+    changeCellsAtRandom(random, cells, n, glyphs, attrs);
     if (n == 151) forgetTerminal(w);  // as after a resize: everything again
     int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
     terminal.feed(frame(w, cells, row, col, n % 3 == 0 ? 0 : 1));
@@ -326,17 +333,12 @@ TEST_P(ScreenWriterOnEveryTerminal, LibvtermShowsEveryFrameAsTheMemoryScreenHasI
   const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, 201, 186, 187, 200, 188, 176, '1', '.', 130};
   const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7),
                            makeAttr(0, 7), makeAttr(7, 0)};
-  auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
 
   VtermScreen t(kind.rows, kind.columns, kind.unicode);
   bool probe = kind.columns > screenColumns;
   ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
   for (int n = 0; n < 300; ++n) {
-    int changes = n % 50 == 0 ? 2000 : static_cast<int>(random() % 12) + 1;
-    for (int i = 0; i < changes; ++i) {
-      size_t at = n % 7 == 0 ? static_cast<size_t>(random() % 80) : random() % cells.size();
-      cells[at] = Cell{pick(glyphs), pick(attrs)};
-    }
+    changeCellsAtRandom(random, cells, n, glyphs, attrs);
     if (n == 101 || n == 151 || n == 231) forgetTerminal(w);  // as after a resize: everything again
     int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
     int visibility = n % 3 == 0 ? 0 : static_cast<int>(random() % 2) + 1;
