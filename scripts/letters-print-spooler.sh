@@ -118,8 +118,16 @@ keep() {
   echo "$me: $why; the job is kept in $kept (print it again with: cat '$kept' > '$fifo')" >&2
 }
 
+# Ends every command this script runs in the background, and waits until they have ended:
+# the shell knows each from the moment it starts it, while child is set only by the next
+# command, and a signal that comes in between runs this first. SIGKILL, because a command
+# just started still has this script's traps for a moment and would take SIGTERM as a
+# request to the script. (A reader of the FIFO left running would take the next job into a
+# file that is gone.)
 stop() {
-  if [ -n "$child" ]; then kill "$child" 2>/dev/null || true; fi
+  jobs -p >"$work/running" 2>/dev/null || true
+  while read -r pid; do kill -KILL "$pid" 2>/dev/null || true; done <"$work/running"
+  while read -r pid; do wait "$pid" 2>/dev/null || true; done <"$work/running"
   if [ -n "$handing" ]; then keep "stopped while handing a job to lp"; fi
   rm -rf "$work"
 }
@@ -156,17 +164,18 @@ toText() {
 
 # Hands the job to lp in the background, so that a signal stops the script at once.
 deliver() {
+  # From here the job is ours to hand over: a signal keeps it, even before lp has started.
+  handing=1
   if [ "$mode" = raw ]; then
     # shellcheck disable=SC2086
     lp -o raw ${LETTERS_LP_OPTIONS:-} "$job" >/dev/null &
   else
     toText
-    if [ ! -s "$job.txt" ]; then return; fi
+    if [ ! -s "$job.txt" ]; then handing=""; return; fi
     # shellcheck disable=SC2086
     lp -o document-format=text/plain $geometry ${LETTERS_LP_OPTIONS:-} "$job.txt" >/dev/null &
   fi
   child=$!
-  handing=1
   if wait "$child"; then
     child=""; handing=""
     rm -f "$job" "$job.txt"

@@ -219,7 +219,7 @@ TEST_P(CupsEndToEnd, LettersPrintAsTheProgramsPagesOnePerSheet) {
     fs::remove(cups.output(queue));
     startPrinting(run, static_cast<int>(i) + 1);
     run.keys({"Enter"});
-    ASSERT_TRUE(cups.waitForEndedJobs(queue, ++jobs)) << cups.errorLog();
+    ASSERT_TRUE(cups.waitForEndedJobs(queue, ++jobs)) << cups.report(queue);
     int sheets = 0;
     std::vector<PdfPage> pages = readPdf(cups.output(queue), dir / "scratch", sheets);
     EXPECT_EQ(sheets, static_cast<int>(c.sheets.size())) << "no blank sheet, no page broken in two";
@@ -261,7 +261,7 @@ TEST_P(CupsEndToEnd, LettersPrintAsTheProgramsPagesOnePerSheet) {
     spooler.signalGroup(SIGCONT);
     EXPECT_TRUE(run.waitForText("Select a form or letter and press Enter."));
     ::close(holder);
-    ASSERT_TRUE(cups.waitForEndedJobs(queue, ++jobs)) << cups.errorLog();
+    ASSERT_TRUE(cups.waitForEndedJobs(queue, ++jobs)) << cups.report(queue);
     int sheets = 0;
     std::vector<PdfPage> pages = readPdf(cups.output(queue), dir / "scratch", sheets);
     EXPECT_EQ(sheets, 3);
@@ -349,9 +349,11 @@ TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
   ASSERT_TRUE(spooler.ready);
   int jobs = 0;
   for (const fs::path& kept : unprinted()) {
+    SCOPED_TRACE(kept.filename().string());
     fs::remove(cups.output("a4"));
     ASSERT_TRUE(sendPrintJob(dir, readFile("unprinted/" + kept.filename().string())));
-    ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << readFile("spooler.log") << cups.errorLog();
+    ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs))
+        << "spooler log:\n" << readFile("spooler.log") << cups.report("a4");
     int sheets = 0;
     fs::create_directories(dir / "scratch");
     std::vector<PdfPage> pages = readPdf(cups.output("a4"), dir / "scratch", sheets);

@@ -104,6 +104,36 @@ TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingOnlyTheFifoAndAnUnsentJob) {
   }
 }
 
+// Stopped just as it goes back to reading after a job, the script leaves nobody reading
+// LPT1: a reader left running would take the next job, sent to the next spooler, into a
+// file that is gone. The moment lasts microseconds, so the stop comes many times, a little
+// later each time after the script reports the job it kept.
+TEST_F(SpoolerScriptTest, StoppedAsItStartsReadingAgainItLeavesNoReaderOfTheFifo) {
+  standInLp("exit 1\n");
+  for (int attempt = 0; attempt < 80; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
+    start();
+    ASSERT_TRUE(spooler->ready);
+    size_t before = unprinted().size();
+    ASSERT_TRUE(sendPrintJob(dir, job));
+    auto reported = [&] {
+      return unprinted().size() > before && readFile("spooler.log").find(unprinted().back().string()) != std::string::npos;
+    };
+    for (int i = 0; i < 20000 && !reported(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_TRUE(reported()) << readFile("spooler.log");
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * attempt));
+    spooler->signalGroup(SIGTERM);
+    ASSERT_EQ(spooler->waitForExit(2000), 128 + SIGTERM);
+    // Opening without waiting finds a reader if there is one.
+    int fd = ::open((dir / "LPT1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = errno;
+    if (fd >= 0) ::close(fd);  // the reader left behind reads the end of a job and ends
+    ASSERT_LT(fd, 0) << "a reader of LPT1 outlived the spooler";
+    EXPECT_EQ(error, ENXIO);
+    spooler.reset();
+  }
+}
+
 TEST_F(SpoolerScriptTest, TheFifoTakesThePackageDirectorysGroupAndPermissions) {
   standInLp("exit 0\n");
   // Another group than the test's own where it may give one (as root), else its own.

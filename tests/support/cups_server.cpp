@@ -160,7 +160,7 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
     stop();
     port = freePort();
     write(root / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) +
-                                        "\nLogLevel warn\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\n"
+                                        "\nLogLevel info\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\n"
                                         "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n"
                                         "</Limit>\n</Policy>\n");
     std::vector<std::string> args = {cupsdPath(), "-f", "-c", (root / "conf/cupsd.conf").string(), "-s",
@@ -172,8 +172,9 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
         pid = -1;
         break;
       }
-      // Ours, not another server that took the port first: its queues write into root.
-      answering = runTool({"lpstat", "-v"}, environment()).out.find(output(queues.front().name).string()) !=
+      // Ours, not another server that took the port first: its queues write into root. (Until
+      // it listens lpstat says the scheduler is not running: into the console log, not the test's.)
+      answering = runTool({"lpstat", "-v"}, environment(), console).out.find(output(queues.front().name).string()) !=
                   std::string::npos;
       if (!answering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -226,3 +227,26 @@ bool CupsServer::waitForEndedJobs(const std::string& queue, int count, int timeo
 }
 
 std::string CupsServer::errorLog() const { return read(root / "log/error_log"); }
+
+std::string CupsServer::report(const std::string& queue) const {
+  std::string text = "cupsd (process " + std::to_string(pid) + ") ";
+  siginfo_t info{};
+  if (pid <= 0)
+    text += "is not running";
+  else if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+    text += "has ended (" + std::string(info.si_code == CLD_EXITED ? "exit status " : "signal ") +
+            std::to_string(info.si_status) + ")";
+  else
+    text += "still runs";
+  text += "\n";
+  fs::path errors = root / "log/report.err";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"lpstat", "-l", "-p", queue}, {"lpstat", "-l", "-W", "all", "-o", queue}}) {
+    std::error_code ec;
+    fs::remove(errors, ec);
+    ToolRun run = runTool(command, environment(), errors.string());
+    for (const std::string& word : command) text += (word == command.front() ? "$ " : " ") + word;
+    text += " (exit status " + std::to_string(run.status) + ")\n" + run.out + read(errors);
+  }
+  return text + "error log:\n" + errorLog();
+}

@@ -47,6 +47,9 @@ struct CupsServer {
   // Waits until count jobs of the queue have ended and none is pending.
   bool waitForEndedJobs(const std::string& queue, int count, int timeoutMs = 20000) const;
   std::string errorLog() const;
+  // What a failed wait needs: whether cupsd still runs, the queue's state and every job of it
+  // with its state (lpstat's own errors included), and the error log.
+  std::string report(const std::string& queue) const;
 
   // Stops the server; the destructor does it too.
   void stop();
