@@ -98,6 +98,8 @@ handing=""
 # cannot be made, stays in the temporary folder outside this script's own), and we say so.
 keep() {
   why=$1
+  # Already kept: a stop that comes while a job is being kept finds it gone from the work file.
+  [ -e "$job" ] || return 0
   unprinted="$dir/unprinted"
   if [ -d "$unprinted" ] || { mkdir "$unprinted" 2>/dev/null && share "$unprinted" "$(stat -c %a "$dir")"; }; then
     stamp=$(date +%Y%m%d-%H%M%S)
@@ -180,8 +182,10 @@ deliver() {
     child=""; handing=""
     rm -f "$job" "$job.txt"
   else
-    child=""; handing=""
+    # Still being handed over until it is kept: a stop meanwhile keeps it as well.
+    child=""
     keep "lp did not take the job"
+    handing=""
   fi
 }
 
