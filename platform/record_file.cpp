@@ -306,14 +306,6 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   return ok;
 }
 
-bool nameTaken(std::string_view path) {
-  int code = 0;
-  std::optional<std::string> host = resolve(path, code);
-  if (!host) return false;
-  struct stat st{};
-  return ::lstat(host->c_str(), &st) == 0;
-}
-
 EntryKind entryKind(std::string_view path) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);
@@ -326,6 +318,8 @@ EntryKind entryKind(std::string_view path) {
   return EntryKind::other;
 }
 
+bool nameTaken(std::string_view path) { return entryKind(path) != EntryKind::missing; }
+
 std::string linkTarget(std::string_view path) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);
@@ -337,7 +331,8 @@ std::string linkTarget(std::string_view path) {
 
 uint64_t contentFingerprint(RecordFile& file, Where w) {
   faultPoint(w);
-  // FNV-1a over every byte, then the length: two contents that differ anywhere differ here.
+  // FNV-1a over every byte, then the length: two contents that differ anywhere differ here too,
+  // but for a chance of one in 2^64.
   uint64_t hash = 14695981039346656037ull;
   char buffer[8192];
   off_t offset = 0;
