@@ -13,7 +13,7 @@ constexpr const char* usage =
     "Usage: letters [--check | --help | --version]\n"
     "       letters --list [standard|personal]\n"
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
-    "       letters --import FILE ... --to standard|personal [--title TITLE]\n"
+    "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -27,9 +27,11 @@ constexpr const char* usage =
     "             text, one file DIR/STEM.txt each, or to standard output.\n"
     "  --import   bring text files (or stray letter files such as B/PERS7.LET, with\n"
     "             --title) in as new letters of a library; the title is the file's\n"
-    "             first line unless --title gives one. Exit status 0 when everything\n"
-    "             was done, 1 when something was refused (each said why on standard\n"
-    "             error; a refused file changes nothing), 2 outside a package.\n"
+    "             first line unless --title gives one. Characters the PC character\n"
+    "             set lacks are taken as plain ones (curly quotes as straight ones,\n"
+    "             dashes as -), which --strict refuses instead. Exit status 0 when\n"
+    "             everything was done, 1 when something was refused (each said why on\n"
+    "             standard error; a refused file changes nothing), 2 outside a package.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -131,6 +133,8 @@ int importOption(const std::vector<std::string>& arguments, std::FILE* out, std:
       if (!kind || request.kind != 0) return usageError(err, "--to takes standard or personal, once");
       request.kind = *kind;
       ++i;
+    } else if (a == "--strict") {
+      request.strict = true;
     } else if (a == "--title") {
       if (i + 1 == arguments.size() || request.title) return usageError(err, "--title takes one TITLE");
       request.title = arguments[++i];

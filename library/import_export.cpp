@@ -184,6 +184,8 @@ struct Incoming {
   int lines = 0;
   int16_t anchorLine = 0;
   std::optional<std::string> title;
+  int replaced = 0;  // characters taken as their plain equivalents
+  std::vector<TextReplacement> firstReplacements;
 };
 
 struct Refusal {
@@ -238,7 +240,7 @@ bool readImportFile(const std::string& path, std::string& bytes, Refusal& refusa
   return true;
 }
 
-bool letterFromFile(const std::string& path, Incoming& in, Refusal& refusal) {
+bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal& refusal) {
   std::string bytes;
   if (!readImportFile(path, bytes, refusal)) return false;
   if (looksLikeLetterFile(path)) {
@@ -258,7 +260,10 @@ bool letterFromFile(const std::string& path, Incoming& in, Refusal& refusal) {
     in.anchorLine = firstAnchorLine(in.letter);
     return true;
   }
-  TextReading reading = readLetterText(bytes);
+  TextReadingRules rules;
+  rules.plainEquivalents = !strict;
+  rules.plainParagraphs = true;
+  TextReading reading = readLetterText(bytes, rules);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;
     if (r.line > 0) refusal.where = "line " + std::to_string(r.line);
@@ -271,6 +276,8 @@ bool letterFromFile(const std::string& path, Incoming& in, Refusal& refusal) {
   in.lines = reading.letter->lines;
   in.anchorLine = reading.letter->anchorLine;
   in.title = reading.letter->title;
+  in.replaced = reading.replaced;
+  in.firstReplacements = reading.firstReplacements;
   return true;
 }
 
@@ -284,12 +291,43 @@ void say(std::FILE* err, const std::string& file, const Refusal& r) {
   std::fprintf(err, "letters: %s: %s%s\n", file.c_str(), r.where.c_str(), r.message.c_str());
 }
 
+// A character as a note names it: shown between quotes when it is seen, by its code alone when
+// it is a space of another width or shows as nothing (a zero-width character, an accent that
+// combines with the character before it).
+std::string named(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  const bool unseen = c == 0x00A0 || c == 0x00AD || (c >= 0x0300 && c <= 0x036F) ||
+                      (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+                      (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF;
+  if (unseen) return code;
+  std::string s = "\"";
+  appendUtf8(s, c);
+  return s + "\" (" + code + ")";
+}
+
+// How many characters the PC character set lacks were taken as plain ones, the first few with
+// their places.
+void sayReplacements(std::FILE* err, const std::string& file, const Incoming& in) {
+  std::string note = std::to_string(in.replaced) + " character" + (in.replaced == 1 ? "" : "s") +
+                     " the PC character set lacks taken as plain ones (--strict refuses them):";
+  for (size_t i = 0; i < in.firstReplacements.size(); ++i) {
+    const TextReplacement& r = in.firstReplacements[i];
+    note += std::string(i == 0 ? " " : "; ") + "line " + std::to_string(r.line) + ", column " +
+            std::to_string(r.column) + " " + named(r.from) + " as " +
+            (r.to.empty() ? std::string("nothing") : "\"" + r.to + "\"");
+  }
+  const int more = in.replaced - static_cast<int>(in.firstReplacements.size());
+  if (more > 0) note += "; and " + std::to_string(more) + " more";
+  std::fprintf(err, "letters: %s: %s\n", file.c_str(), note.c_str());
+}
+
 // Imports one file; false with the reason said on `err`.
 bool importOne(const std::string& file, const ImportRequest& request, std::FILE* out, std::FILE* err) {
   const LibraryContext context = contextOf(request.kind);
   Incoming in;
   Refusal refusal;
-  if (!letterFromFile(file, in, refusal)) {
+  if (!letterFromFile(file, request.strict, in, refusal)) {
     say(err, file, refusal);
     return false;
   }
@@ -341,6 +379,7 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   save.anchorLine = in.anchorLine;
   try {
     SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
+    if (in.replaced > 0) sayReplacements(err, file, in);
     std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", file.c_str(),
                  libraryName(request.kind), stemName(saved.fileStem).c_str(),
                  shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");

@@ -31,11 +31,15 @@ struct ImportRequest {
   std::vector<std::string> files;
   int kind = 0;
   std::optional<std::string> title;  // UTF-8 as typed; only with a single file
+  bool strict = false;  // refuse every character the PC character set lacks, as the form does,
+                        // instead of taking it as its plain equivalent
 };
 // Brings each file in as a new letter of the library, through the same locked, crash-safe save
 // as F8. A file is a letter's text form, or a letter file (a name like PERS7.LET) whose records
-// go in as they are, under --title. A refused file changes nothing. Says on `out` where each
-// letter went and on `err` why a file was refused.
+// go in as they are, under --title. A text is read with the rules of a text written elsewhere
+// (TextReadingRules): plain equivalents unless `strict`, and paragraph ends for a text that
+// marks none. A refused file changes nothing. Says on `out` where each letter went, on `err`
+// why a file was refused and how many characters were taken as plain ones.
 int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err);
 
 // A file of more bytes than this is no letter (150 lines of 72 characters, each of up to

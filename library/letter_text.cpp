@@ -7,6 +7,7 @@
 
 #include "editor/layout.h"
 #include "library/library_files.h"
+#include "library/plain_text.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr int tabWidth = 8;
 constexpr char32_t formFeed = 0x0C;
 constexpr char32_t tab = 0x09;
+constexpr char32_t noBreakSpace = 0x00A0;
 constexpr std::u32string_view markEscape = U"mark ";
 constexpr std::u32string_view anchorEscape = U"anchor line ";
 constexpr std::u32string_view nulEscape = U"00";
@@ -167,10 +169,12 @@ bool isAllBlank(const std::vector<Placed>& chars, size_t from) {
 }
 
 // Converts one stretch of a file's line (between form feeds) into bytes: tabs expanded,
-// escapes and the paragraph-end sign read. False with the refusal filled in.
-bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, TextRefusal& refusal) {
+// escapes and the paragraph-end sign read, by the rules characters the PC character set lacks
+// taken as their plain equivalents (counted in `reading`). False with the refusal filled in.
+bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, const TextReadingRules& rules,
+             TextReading& reading) {
   auto refuse = [&](int column, std::string message) {
-    refusal = {fileLine, column, std::move(message)};
+    reading.refusal = {fileLine, column, std::move(message)};
     return false;
   };
   for (size_t k = 0; k < chars.size(); ++k) {
@@ -208,8 +212,23 @@ bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, TextR
     }
     if (p.c == escapeClose) return refuse(p.column, "\u27E7 without its \u27E6");
     int b = byteOfGlyph(p.c);
+    // The no-break space has a byte (255), yet the letter's refilling and justifying split and
+    // widen only at blanks: from elsewhere it comes in as a blank.
+    if (rules.plainEquivalents && (b < 0 || p.c == noBreakSpace)) {
+      if (const char* plain = plainEquivalent(p.c)) {
+        for (const char* q = plain; *q != '\0'; ++q) {
+          cells.bytes += *q;
+          cells.columns.push_back(p.column);
+        }
+        if (reading.firstReplacements.size() < replacementsKept)
+          reading.firstReplacements.push_back({fileLine, p.column, p.c, plain});
+        ++reading.replaced;
+        continue;
+      }
+    }
     if (b < 0)
-      return refuse(p.column, describe(p.c) + " is not in the PC character set (code page 437)");
+      return refuse(p.column, describe(p.c) + " is not in the PC character set (code page 437)" +
+                                  (rules.plainEquivalents ? " and has no plain equivalent" : ""));
     cells.bytes += static_cast<char>(b);
     cells.columns.push_back(p.column);
   }
@@ -339,11 +358,28 @@ std::string letterText(std::string_view title, const LetterBuffer& letter,
   out += '\n';
   int last = letterLines;
   while (last > 0 && isBlankLine(letter.line(last))) --last;
-  for (int n = 1; n <= last; ++n) out += textLineOf(letter.line(n)) + '\n';
+  std::vector<std::string> lines;
+  bool marked = false;
+  std::string markSign, escapeSign;
+  appendUtf8(markSign, paragraphEndSign);
+  appendUtf8(escapeSign, escapeOpen);
+  for (int n = 1; n <= last; ++n) {
+    lines.push_back(textLineOf(letter.line(n)));
+    if (lines.back().find(markSign) != std::string::npos || lines.back().find(escapeSign) != std::string::npos)
+      marked = true;
+  }
+  // A text without a single mark is read as a plain text, whose paragraph ends are guessed:
+  // a letter without one says so on its first line that is no page break.
+  for (int n = 1; n <= last && !marked; ++n) {
+    if (letter.line(n) == topOfPageLine()) continue;
+    appendEscape(lines[static_cast<size_t>(n - 1)], "mark 20");
+    marked = true;
+  }
+  for (const std::string& line : lines) out += line + '\n';
   return out;
 }
 
-TextReading readLetterText(std::string_view text) {
+TextReading readLetterText(std::string_view text, TextReadingRules rules) {
   TextReading result;
   auto refuse = [&](int line, int column, std::string message) {
     result.refusal = {line, column, std::move(message)};
@@ -358,6 +394,7 @@ TextReading readLetterText(std::string_view text) {
   LinesRead lines;
   std::optional<int16_t> anchor;
   std::vector<Placed> chars;
+  bool marksSeen = false;  // a paragraph-end sign or a mark escape in the text
   int fileLine = 0;
   size_t start = 0;
   while (start < text.size() || fileLine < 2) {
@@ -377,7 +414,7 @@ TextReading readLetterText(std::string_view text) {
       for (const Placed& p : chars)
         if (p.c == tab || p.c == formFeed || p.c == paragraphEndSign)
           return refuse(1, p.column, describe(p.c) + " cannot be in a title");
-      if (!toCells(chars, 1, title, result.refusal)) return result;
+      if (!toCells(chars, 1, title, rules, result)) return result;
       if (title.mark) return refuse(1, 0, "a title cannot carry a mark");
       // Byte 0 shows as a blank: trailing ones are trimmed like blanks, as the writer does.
       letter.title = std::string(trimmedRight(title.bytes, true));
@@ -408,7 +445,8 @@ TextReading readLetterText(std::string_view text) {
         continue;
       }
       Cells cells;
-      if (!toCells(stretch, fileLine, cells, result.refusal)) return result;
+      if (!toCells(stretch, fileLine, cells, rules, result)) return result;
+      if (cells.mark) marksSeen = true;
       const char mark = cells.mark.value_or(' ');
       if (cells.bytes.size() <= static_cast<size_t>(textColumns)) {
         std::string line = cells.bytes;
@@ -424,6 +462,7 @@ TextReading readLetterText(std::string_view text) {
   }
   letter.letter = lines.letter;
   letter.lines = lines.last;
+  if (rules.plainParagraphs && !marksSeen) markPlainParagraphs(letter.letter, letter.lines);
   letter.anchorLine = anchor ? *anchor : firstAnchorLine(letter.letter);
   result.letter = std::move(letter);
   return result;

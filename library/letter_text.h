@@ -16,6 +16,9 @@
 // for byte 0 inside the text, and "⟦mark XX⟧" at the end of a line whose mark column holds
 // anything but a blank, a paragraph-end mark or the mark of a whole top-of-page line (XX in
 // hexadecimal; "⟦mark 20⟧" keeps a text of 72 rule characters from reading as a page break).
+// A letter without a single mark carries "⟦mark 20⟧" (no mark) on its first line that is not a
+// page break, so that import takes it as it is rather than as a plain text whose paragraph
+// ends are still to be found (library/plain_text.h).
 //
 // Reading takes more than the form: a byte-order mark at the start is skipped, CR LF ends a
 // line like LF, a tab moves to the next column of 1, 9, 17, ... as a terminal shows it, a form
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/letter_buffer.h"
 
@@ -60,16 +64,37 @@ struct TextRefusal {
   std::string message;
 };
 
+// How a text is read. The defaults read the form literally; import reads a text written
+// elsewhere with both rules on (library/plain_text.h), or with plainEquivalents off when asked
+// to refuse every character the PC character set lacks.
+struct TextReadingRules {
+  bool plainEquivalents = false;  // such a character is taken as its plain equivalent, if any
+  bool plainParagraphs = false;   // a text without a single paragraph-end sign or mark escape
+                                  // gets its paragraph ends as a reader sees them
+};
+
+// A character taken as its plain equivalent: where it stood, what it was and what it became.
+struct TextReplacement {
+  int line = 0;
+  int column = 0;
+  char32_t from = 0;
+  std::string to;  // bytes of the PC character set (printable ASCII), possibly empty
+};
+constexpr size_t replacementsKept = 5;
+
 // Reads a letter from UTF-8 text. Refuses a text that is not UTF-8 or holds byte 0 (a binary
-// file), a character the PC character set cannot hold, a control character other than tab,
-// form feed and the CR of CR LF, a second line that is neither empty nor the anchor field, an
-// escape that is not one of the form's, and more than 150 lines once long lines are refilled.
-// The title is not checked here (see titleProblem).
+// file), a character the PC character set cannot hold (and, by the rules, that has no plain
+// equivalent), a control character other than tab, form feed and the CR of CR LF, a second
+// line that is neither empty nor the anchor field, an escape that is not one of the form's,
+// and more than 150 lines once long lines are refilled. The title is not checked here (see
+// titleProblem).
 struct TextReading {
   std::optional<LetterFromText> letter;  // set when the text was read
   TextRefusal refusal;                   // otherwise why not
+  int replaced = 0;                      // characters taken as their plain equivalents
+  std::vector<TextReplacement> firstReplacements;  // the first replacementsKept of them
 };
-TextReading readLetterText(std::string_view text);
+TextReading readLetterText(std::string_view text, TextReadingRules rules = {});
 
 // What makes `title` (bytes, as read) unusable as a letter's title: characters outside 32 to
 // 125 (what the title entry takes) or more than 50 of them. Empty when it is fine. The column

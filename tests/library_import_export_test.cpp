@@ -149,11 +149,11 @@ TEST_F(ImportExportTest, ListAndExportNameTheirLetters) {
   // By title (in any case) or stem, in the order of the libraries, to standard output.
   Outcome some = run({"--export", "Caf\u00e9 menu", "stnd3"});
   EXPECT_EQ(some.status, 0) << some.err;
-  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\n\nCAF\u00e9 MENU\n\nSoup\u21B5\nBread\n");
+  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\u27E6mark 20\u27E7\n\nCAF\u00e9 MENU\n\nSoup\u21B5\nBread\n");
   // A name that matches nothing and a letter whose file is gone are said, and the rest written.
   Outcome missing = run({"--export", "standard", "NO SUCH LETTER", "LETTER 2", "LETTER 1", "-o", "-"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "LETTER 1\n\nLine of letter 1\n");
+  EXPECT_EQ(missing.out, "LETTER 1\n\nLine of letter 1\u27E6mark 20\u27E7\n");
   EXPECT_NE(missing.err.find("\"NO SUCH LETTER\""), std::string::npos) << missing.err;
   EXPECT_NE(missing.err.find("STND2: its letter file is missing"), std::string::npos) << missing.err;
 }
@@ -164,6 +164,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   std::string lines151 = "LONG\n\n";
   for (int i = 0; i < 151; ++i) lines151 += "x\n";
   writeFile("in/euro.txt", "PRICES\n\nTea 2\nCoffee \u20AC3\n");
+  writeFile("in/hanzi.txt", "PRICES\n\nTea \u2013 2\nCoffee \u4E2D\n");
   writeFile("in/taken.txt", "letter 1\n\ntext\n");
   writeFile("in/longtitle.txt", std::string(51, 'T') + "\n\ntext\n");
   writeFile("in/lines151.txt", lines151);
@@ -181,7 +182,8 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
     std::string message;  // a part of standard error
   };
   const Case cases[] = {
-      {{"in/euro.txt"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/euro.txt", "--strict"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/hanzi.txt"}, "in/hanzi.txt: line 4, column 8: \"\u4E2D\" (U+4E2D) is not in the PC character set (code page 437) and has no plain equivalent"},
       {{"in/taken.txt"}, "the title \"LETTER 1\" is in use in the standard library: import the letter under another one with --title"},
       {{"in/good.txt", "--title", "letter 2"}, "the title \"LETTER 2\" is in use"},
       {{"in/longtitle.txt"}, "line 1, column 1: the title has 51 characters; a title has at most 50"},
@@ -208,11 +210,11 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   }
 
   // Several files: the good one goes in, the others are refused, and the status says so.
-  Outcome mixed = run({"--import", "in/euro.txt", "in/good.txt", "in/fifo", "--to", "standard"});
+  Outcome mixed = run({"--import", "in/hanzi.txt", "in/good.txt", "in/fifo", "--to", "standard"});
   EXPECT_EQ(mixed.status, 1);
   EXPECT_EQ(mixed.out, "in/good.txt: imported into the standard library as STND3 \"GOOD\", 1 line\n");
   EXPECT_EQ(outputLines(mixed.err).size(), 2u) << mixed.err;
-  EXPECT_EQ(listedLetters().at(title50("GOOD")), textLine("kept"));
+  EXPECT_EQ(listedLetters().at(title50("GOOD")), textLine("kept", paragraphMark));
 }
 
 // A letter file no index record names (an interrupted save, a damaged index) and a recovery
