@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "library/import_export.h"
 #include "library/library_files.h"
+#include "platform/printable_text.h"
 #include "platform/record_file.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr const char* usage =
     "             title and lines, separated by tabs.\n"
     "  --export   write letters (all, or those of the titles or stems named) as UTF-8\n"
     "             text, one file DIR/STEM.txt each, or to standard output.\n"
+    "             --list and --export exit with status 0 when all was done, 1 when\n"
+    "             something was not, 3 when a library cannot be read (said why on\n"
+    "             standard error), 2 outside a package.\n"
     "  --import   bring text files (or stray letter files such as B/PERS7.LET, with\n"
     "             --title) in as new letters of a library; the title is the file's\n"
     "             first line unless --title gives one. Characters the PC character\n"
@@ -66,7 +70,7 @@ int check(std::FILE* out, std::FILE* err) {
     return exitCheckNoPackage;
   }
   std::vector<std::string> problems = checkPackage();
-  for (const std::string& line : problems) std::fprintf(out, "%s\n", line.c_str());
+  for (const std::string& line : problems) std::fprintf(out, "%s\n", printableText(line).c_str());
   return problems.empty() ? exitCheckSound : exitCheckProblems;
 }
 

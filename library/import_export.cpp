@@ -1,6 +1,7 @@
 #include "library/import_export.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include "library/library_files.h"
 #include "library/library_lock.h"
 #include "platform/codepage.h"
+#include "library/stranded_index.h"
 #include "platform/errors.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -65,23 +68,71 @@ struct ReadingHold {
   ReadingHold& operator=(const ReadingHold&) = delete;
 };
 
-// The letters a library lists, read without creating or changing any file.
-std::vector<IndexRecord> listedRecords(const LibraryContext& context) {
+// Reads one of a library's files without creating it: empty when it was read into `bytes` or
+// is missing (`missing` set), else why it cannot be read, naming it.
+std::string readLibraryFile(const std::string& path, std::string& bytes, long limit, bool& missing) {
+  missing = false;
+  bytes.clear();
+  std::string host;
+  try {
+    host = hostPathOf(path);
+  } catch (const RaisedError&) {
+    return "its drive " + path.substr(0, 2) + " is missing (there is no directory " + path.substr(0, 1) +
+           " in the package directory)";
+  }
+  const EntryKind kind = entryKind(path);
+  if (kind == EntryKind::missing) {
+    missing = true;
+    return {};
+  }
+  if (readWholeFile(path, bytes, limit)) return {};
+  const std::string named = printableText(host);
+  if (kind == EntryKind::directory) return named + " is a directory, not a file";
+  if (kind == EntryKind::file) return named + " cannot be read (no permission to read it)";
+  return named + " is not a plain file";
+}
+
+// What a library lists, read without creating or changing any file: its letters, or why the
+// library cannot be read (its drive, the counters or the index missing or no readable file).
+struct Listed {
+  std::vector<IndexRecord> records;
+  std::string unreadable;  // empty when the library was read
+};
+
+Listed listedRecords(const LibraryContext& context) {
+  Listed listed;
   std::string countersBytes, index;
-  readWholeFile(std::string(1, program().config.programDrive) + ":" + std::string(countersFileName),
-                countersBytes, 64 * 1024);
+  bool missing = false;
+  // The library's drive first: a drive that is gone (an unmounted share) hides every letter.
+  listed.unreadable = readLibraryFile(indexPath(context), index, 0, missing);
+  if (listed.unreadable.empty())
+    listed.unreadable = readLibraryFile(countersPath(), countersBytes, 64 * 1024, missing);
+  if (!listed.unreadable.empty()) return listed;
   size_t at = static_cast<size_t>(context.kind - 1) * countersRecordLength;
   LibraryCounters counters =
       decodeCounters(at < countersBytes.size() ? std::string_view(countersBytes).substr(at) : "");
-  std::vector<IndexRecord> records;
-  if (counters.letterCount <= 0) return records;
-  readWholeFile(context.libraryDrive + context.indexFileName, index,
-                static_cast<long>(counters.letterCount) * indexRecordLength);
-  long listed = std::min<long>(counters.letterCount, static_cast<long>(index.size() / indexRecordLength));
-  for (long i = 0; i < listed; ++i)
-    records.push_back(decodeIndexRecord(
+  if (counters.letterCount <= 0) return listed;
+  // An index left as FI2.LET by a deletion stopped before its rename is the list.
+  std::string path = strandedIndexPath(context);
+  if (path.empty()) path = indexPath(context);
+  listed.unreadable =
+      readLibraryFile(path, index, static_cast<long>(counters.letterCount) * indexRecordLength, missing);
+  if (!listed.unreadable.empty()) return listed;
+  if (missing) {
+    listed.unreadable = printableText(hostPathOf(path)) + " is missing, yet " + printableText(hostPathOf(countersPath())) +
+                        " counts " + std::to_string(counters.letterCount) + " letters";
+    return listed;
+  }
+  long count = std::min<long>(counters.letterCount, static_cast<long>(index.size() / indexRecordLength));
+  for (long i = 0; i < count; ++i)
+    listed.records.push_back(decodeIndexRecord(
         std::string_view(index).substr(static_cast<size_t>(i) * indexRecordLength, indexRecordLength)));
-  return records;
+  return listed;
+}
+
+// Says that a library cannot be read.
+void sayUnreadable(std::FILE* err, int kind, const Listed& listed) {
+  std::fprintf(err, "letters: the %s library cannot be read: %s\n", libraryName(kind), listed.unreadable.c_str());
 }
 
 // A letter file's lines as loading reads them: records of 73 bytes, a trailing part of at
@@ -164,6 +215,36 @@ bool writeWhole(const std::filesystem::path& path, const std::string& text, std:
     why = std::strerror(err);
   }
   return ok;
+}
+
+// A name of the form a letter's stem has: STND or PERS and digits.
+bool isLetterStem(std::string_view stem) {
+  if (stem.size() < 5 || (!stem.starts_with("STND") && !stem.starts_with("PERS"))) return false;
+  return std::all_of(stem.begin() + 4, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the temporaries a killed export left in `directory`: STEM.txt.tmp-PID files (as
+// writeWhole names them) of a process that no longer runs. Another export that runs now keeps
+// its own.
+void removeKilledExportsTemporaries(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  constexpr std::string_view marker = ".txt.tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t at = name.rfind(marker);
+    if (at == std::string::npos || !isLetterStem(std::string_view(name).substr(0, at))) continue;
+    const std::string digits = name.substr(at + marker.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code kindError;
+    if (!fs::is_regular_file(it->symlink_status(kindError))) continue;
+    std::error_code removeError;
+    fs::remove(it->path(), removeError);
+  }
 }
 
 // What a raised code means to someone at a shell prompt.
@@ -282,13 +363,13 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
 }
 
 bool titleListed(const LibraryContext& context, const std::string& title) {
-  for (const IndexRecord& r : listedRecords(context))
+  for (const IndexRecord& r : listedRecords(context).records)
     if (r.title == title) return true;
   return false;
 }
 
 void say(std::FILE* err, const std::string& file, const Refusal& r) {
-  std::fprintf(err, "letters: %s: %s%s\n", file.c_str(), r.where.c_str(), r.message.c_str());
+  std::fprintf(err, "letters: %s: %s%s\n", printableText(file).c_str(), r.where.c_str(), r.message.c_str());
 }
 
 // A character as a note names it: shown between quotes when it is seen, by its code alone when
@@ -319,7 +400,7 @@ void sayReplacements(std::FILE* err, const std::string& file, const Incoming& in
   }
   const int more = in.replaced - static_cast<int>(in.firstReplacements.size());
   if (more > 0) note += "; and " + std::to_string(more) + " more";
-  std::fprintf(err, "letters: %s: %s\n", file.c_str(), note.c_str());
+  std::fprintf(err, "letters: %s: %s\n", printableText(file).c_str(), note.c_str());
 }
 
 // Imports one file; false with the reason said on `err`.
@@ -380,7 +461,7 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   try {
     SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
     if (in.replaced > 0) sayReplacements(err, file, in);
-    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", file.c_str(),
+    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", printableText(file).c_str(),
                  libraryName(request.kind), stemName(saved.fileStem).c_str(),
                  shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");
     return true;
@@ -404,16 +485,22 @@ int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
     return exitTransferRefused;
   }
+  int status = exitTransferDone;
   for (int kind : kinds) {
     const LibraryContext context = contextOf(kind);
-    for (const IndexRecord& r : listedRecords(context)) {
+    const Listed listed = listedRecords(context);
+    if (!listed.unreadable.empty()) {
+      sayUnreadable(err, kind, listed);
+      status = exitLibraryUnreadable;
+    }
+    for (const IndexRecord& r : listed.records) {
       StoredLines s = readStoredLetter(context, r);
       std::string lines = s.read ? std::to_string(s.records) : "missing";
       std::fprintf(out, "%s\t%s\t%s\t%s\n", libraryName(kind), shown(stemName(r.fileStem)).c_str(),
                    shown(trimmed(r.title)).c_str(), lines.c_str());
     }
   }
-  return exitTransferDone;
+  return status;
 }
 
 int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) {
@@ -423,11 +510,13 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
     std::error_code ec;
     fs::create_directory(request.directory, ec);
     if (!fs::is_directory(request.directory)) {
-      std::fprintf(err, "letters: %s: not a directory that can be written to\n", request.directory.c_str());
+      std::fprintf(err, "letters: %s: not a directory that can be written to\n",
+                   printableText(request.directory).c_str());
       return exitTransferRefused;
     }
   }
   int status = exitTransferDone;
+  bool unreadable = false;
   std::vector<bool> used(request.selectors.size(), false);
   bool first = true;
   {
@@ -436,9 +525,15 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
       std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
       return exitTransferRefused;
     }
+    if (!toOutput) removeKilledExportsTemporaries(request.directory);
     for (int kind : request.kinds) {
       const LibraryContext context = contextOf(kind);
-      for (const IndexRecord& r : listedRecords(context)) {
+      const Listed listed = listedRecords(context);
+      if (!listed.unreadable.empty()) {
+        sayUnreadable(err, kind, listed);
+        unreadable = true;
+      }
+      for (const IndexRecord& r : listed.records) {
         if (!selected(request.selectors, r, used)) continue;
         const std::string stem = stemName(r.fileStem);
         StoredLines s = readStoredLetter(context, r);
@@ -463,7 +558,7 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
         std::string why;
         fs::path target = fs::path(request.directory) / (shown(stem) + ".txt");
         if (!writeWhole(target, text, why)) {
-          std::fprintf(err, "letters: %s: %s\n", target.c_str(), why.c_str());
+          std::fprintf(err, "letters: %s: %s\n", printableText(target.string()).c_str(), why.c_str());
           status = exitTransferRefused;
         }
       }
@@ -471,12 +566,13 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   }
   for (size_t i = 0; i < used.size(); ++i) {
     if (!used[i]) {
-      std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", request.selectors[i].c_str());
+      std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n",
+                   printableText(request.selectors[i]).c_str());
       status = exitTransferRefused;
     }
   }
   if (toOutput && std::fflush(out) != 0) status = exitTransferRefused;
-  return status;
+  return unreadable ? exitLibraryUnreadable : status;
 }
 
 int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err) {

@@ -10,6 +10,8 @@
 // Exit statuses of the three modes.
 constexpr int exitTransferDone = 0;     // everything asked for was done
 constexpr int exitTransferRefused = 1;  // something was refused: one line each on standard error
+constexpr int exitLibraryUnreadable = 3;  // a library could not be read (--list, --export): said
+                                          // on standard error, naming what stands in the way
 
 // Prints each letter of the libraries `kinds`, one a line: library, stem, title, lines,
 // separated by tabs. Reads only.

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
+#include "library/stranded_index.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "print/print.h"
@@ -153,6 +154,7 @@ Next showLetterList() {
     p.newLetter = false;
     p.helpPage = 0;
     hideCursor();
+    placeStrandedIndex(p.library);
     list().listCount = libraryLetterCount(p.library);
     list().legendMask = list().listCount > 10 ? "1101101" : "1101100";
     drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);

@@ -8,6 +8,7 @@
 #include "library/deletion_note.h"
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
+#include "library/stranded_index.h"
 #include "platform/exit_notes.h"
 #include "platform/errors.h"
 
@@ -66,6 +67,8 @@ void keepAnotherInstancesVersion(const LibraryContext& context, const std::strin
 // Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
 // holding the lock may: another one's temporaries are in use.
 void tidyUnderLock(const LibraryContext& context) {
+  // An index left as FI2.LET is the list, not a leftover: it is put in place first.
+  placeStrandedIndexes();
   removeLeftovers(context.libraryDrive);
   if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
   finishPendingChange();
@@ -87,7 +90,9 @@ void deleteLetter(const LibraryContext& context, Find find) {
   int listed = static_cast<int>(now.records.size());
   const std::string stem = now.records[static_cast<size_t>(record - 1)].fileStem;
   std::string path = letterFileName(context, stem);
-  if (!fileExists(path)) raiseError(errFileNotFound);
+  // A letter whose file is missing (a save stopped between deleting the old file and writing
+  // the new one) goes by its entry alone; something else at the file's name stops the deletion.
+  if (entryKind(path) != EntryKind::missing && !fileExists(path)) raiseError(errFileNotFound);
 
   // What the steps after the commit point are to do, recorded before it, so that another run
   // can finish them when this one cannot.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "library/library_lock.h"
+#include "library/stranded_index.h"
 #include "platform/errors.h"
 
 namespace {
@@ -82,7 +83,8 @@ std::string letterFileTrouble(const std::string& path) {
     return "is a link to " + linkTarget(path) + ": opening the letter reads that file, and saving "
            "it puts a file of its own in the link's place; put the letter file itself there";
   if (kind == EntryKind::missing)
-    return "is missing: restore it from a backup (opening the letter makes it anew, empty)";
+    return "is missing: restore it from a backup, or delete the letter (F10 on the list removes its "
+           "entry); opening the letter makes it anew, empty";
   if (kind != EntryKind::file) return notAFile(path) + ": the letter can be neither opened nor deleted until it is removed";
   std::string bytes;
   constexpr long letterLimit = (letterLines + 1L) * lineLength;
@@ -115,6 +117,16 @@ std::string printable(std::string_view s) {
   return out + "\"";
 }
 
+// True when `path` is the FI2.LET that a library's missing index was left as (said with that
+// library, not as a leftover).
+bool strandedIn(const Configuration& config, const std::string& path) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    const std::string stranded = strandedIndexPath(libraryContextFor(kind, config));
+    if (!stranded.empty() && inCapitals(stranded) == inCapitals(path)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth depth) {
@@ -144,9 +156,15 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
   if (numbers.letterCount > 0) {
     EntryKind kind = entryKind(indexName);
     bool indexRead = readWholeFile(indexName, index, indexLimit);
+    // An index left as FI2.LET is checked as the index it is about to become.
+    const std::string stranded = indexRead ? std::string() : strandedIndexPath(context);
+    if (!stranded.empty()) readWholeFile(stranded, index, indexLimit);
     long held = static_cast<long>(index.size() / indexRecordLength);
     if (kind != EntryKind::missing && !indexRead) {
       problem(indexName + " " + notAFile(indexName) + ": the library cannot be read until it is removed");
+    } else if (!stranded.empty()) {
+      problem(indexName + " is missing and " + stranded + " holds its list (a deletion stopped before "
+              "its last step): the next run that opens the library puts " + stranded + " in its place");
     } else if (traces && !indexRead) {
       problem(indexName + " is missing, yet " + counters + " counts " +
               std::to_string(numbers.letterCount) +
@@ -250,7 +268,7 @@ std::vector<std::string> checkDrives(const Configuration& config) {
       std::string path = drive + name;
       bool file = entryKind(path) == EntryKind::file;
       for (std::string_view temp : temporaryNames) {
-        if (upper != temp) continue;
+        if (upper != temp || strandedIn(config, path)) continue;
         if (file) {
           problems.push_back(path + " is left from an interrupted save or deletion: the next save or "
                              "deletion removes it");
