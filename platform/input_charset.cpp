@@ -23,7 +23,9 @@ InputCharset localeInputCharset() {
     const char byte = static_cast<char>(128 + i);
     std::mbstate_t state{};
     wchar_t wide = 0;
-    if (std::mbrtowc(&wide, &byte, 1, &state) == 1 && wide > 0 && static_cast<unsigned long>(wide) <= 0xFFFF)
+    // A character of ASCII is taken as no character: a byte from 128 never stands for Esc or
+    // the start of a key's sequence.
+    if (std::mbrtowc(&wide, &byte, 1, &state) == 1 && wide >= 0x80 && static_cast<unsigned long>(wide) <= 0xFFFF)
       charset.high[i] = static_cast<char32_t>(wide);
   }
   return charset;
