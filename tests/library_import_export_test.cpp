@@ -222,9 +222,10 @@ TEST_F(ImportExportTest, StrayLetterFilesAndRecoveryFilesComeBack) {
   writeNumberedLibrary(2);
   const std::string stray = letterBytes({textLine("Found again", paragraphMark), topOfPageLine(), textLine("\x01")});
   writeFile("B/PERS7.LET", stray);
-  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found again"});
+  // A title with characters past ASCII: c-cedilla has a capital in the code page, a-grave none.
+  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found \u00e7a ~ \u00e0"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(listedLetters().at(title50("FOUND AGAIN")), stray);
+  EXPECT_EQ(listedLetters().at(title50("FOUND \x80" "A ~ \x85")), stray);
   EXPECT_EQ(decodeIndexRecord(readFile("B/PERSONAL.LET").substr(2 * 62)).anchorLine, 3);
 
   LetterBuffer letter;
