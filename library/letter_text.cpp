@@ -368,8 +368,14 @@ std::string letterText(std::string_view title, const LetterBuffer& letter,
     if (lines.back().find(markSign) != std::string::npos || lines.back().find(escapeSign) != std::string::npos)
       marked = true;
   }
-  // A text without a single mark is read as a plain text, whose paragraph ends are guessed:
-  // a letter without one says so on its first line that is no page break.
+  // A text without a single mark is read as a plain text, whose paragraph ends are found
+  // anew: a letter without one in which they would be found elsewhere says so on its first
+  // line that is no page break.
+  if (!marked) {
+    LetterBuffer asPlain = letter;
+    markPlainParagraphs(asPlain, last);
+    marked = asPlain.lines == letter.lines;
+  }
   for (int n = 1; n <= last && !marked; ++n) {
     if (letter.line(n) == topOfPageLine()) continue;
     appendEscape(lines[static_cast<size_t>(n - 1)], "mark 20");
@@ -472,12 +478,12 @@ std::string titleProblem(std::string_view title, int& column) {
   column = 0;
   for (size_t i = 0; i < title.size(); ++i) {
     auto b = static_cast<uint8_t>(title[i]);
-    if (b < 32 || b > 125) {
+    if (!cp437Typeable(b)) {
       column = static_cast<int>(i) + 1;
       std::string shown;
       appendShown(shown, title.substr(i, 1));
-      return "\"" + shown + "\" cannot be in a title, which holds only the characters 32 to 125 "
-             "(ASCII without ~)";
+      return "\"" + shown + "\" cannot be in a title, which holds only the printable characters of the "
+             "code page (no control character, nor the no-break space)";
     }
   }
   if (title.size() > static_cast<size_t>(titleLength))
@@ -488,8 +494,7 @@ std::string titleProblem(std::string_view title, int& column) {
 
 std::string storedTitle(std::string_view title) {
   std::string out(title);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = static_cast<char>(cp437Capital(static_cast<uint8_t>(c)));
   out.resize(titleLength, ' ');
   return out;
 }

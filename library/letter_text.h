@@ -16,9 +16,9 @@
 // for byte 0 inside the text, and "⟦mark XX⟧" at the end of a line whose mark column holds
 // anything but a blank, a paragraph-end mark or the mark of a whole top-of-page line (XX in
 // hexadecimal; "⟦mark 20⟧" keeps a text of 72 rule characters from reading as a page break).
-// A letter without a single mark carries "⟦mark 20⟧" (no mark) on its first line that is not a
-// page break, so that import takes it as it is rather than as a plain text whose paragraph
-// ends are still to be found (library/plain_text.h).
+// A letter without a single mark, in which import would find paragraph ends as in a plain text
+// (library/plain_text.h), carries "⟦mark 20⟧" (no mark) on its first line that is not a page
+// break, so that import takes it as it is.
 //
 // Reading takes more than the form: a byte-order mark at the start is skipped, CR LF ends a
 // line like LF, a tab moves to the next column of 1, 9, 17, ... as a terminal shows it, a form
@@ -96,11 +96,12 @@ struct TextReading {
 };
 TextReading readLetterText(std::string_view text, TextReadingRules rules = {});
 
-// What makes `title` (bytes, as read) unusable as a letter's title: characters outside 32 to
-// 125 (what the title entry takes) or more than 50 of them. Empty when it is fine. The column
+// What makes `title` (bytes, as read) unusable as a letter's title: a character the title entry
+// does not take (cp437Typeable) or more than 50 of them. Empty when it is fine. The column
 // of the first bad character goes to `column`.
 std::string titleProblem(std::string_view title, int& column);
-// The title as the library stores it: capitals for a to z, blank-padded to 50 characters.
+// The title as the library stores it: small letters as their capitals (cp437Capital), blank-padded
+// to 50 characters.
 std::string storedTitle(std::string_view title);
 
 // Turns a UTF-8 title typed on the command line into bytes of the PC character set; nothing

@@ -136,6 +136,10 @@ static_assert(std::is_sorted(std::begin(equivalents), std::end(equivalents),
                              [](const PlainEquivalent& a, const PlainEquivalent& b) { return a.c < b.c; }),
               "the table is searched by halves");
 
+// The narrowest a text's lines are taken to be wrapped at: lines all shorter than this (an
+// address alone, a list) are lines of their own, not a paragraph wrapped at a narrow width.
+constexpr int narrowestWrap = textColumns / 2;
+
 int textLength(const std::string& line) {
   size_t end = line.find_last_not_of(' ', textColumns - 1);
   return end == std::string::npos ? 0 : static_cast<int>(end) + 1;
@@ -158,7 +162,7 @@ const char* plainEquivalent(char32_t c) {
 
 void markPlainParagraphs(LetterBuffer& letter, int lines) {
   lines = std::clamp(lines, 0, letterLines);
-  int width = 0;
+  int width = narrowestWrap;
   for (int n = 1; n <= lines; ++n)
     if (!isTopOfPage(letter.line(n))) width = std::max(width, textLength(letter.line(n)));
   for (int n = 1; n <= lines; ++n) {
@@ -168,8 +172,9 @@ void markPlainParagraphs(LetterBuffer& letter, int lines) {
       line[markColumn - 1] = paragraphMark;
       continue;
     }
-    bool ends = n == lines;
-    if (!ends) {
+    // The last line needs no mark: the last paragraph ends with the letter.
+    bool ends = false;
+    if (n < lines) {
       const std::string& next = letter.line(n + 1);
       ends = textLength(next) == 0 || isTopOfPage(next) || next[0] == ' ' ||
              textLength(line) + 1 + firstWordLength(next) <= width;

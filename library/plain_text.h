@@ -15,9 +15,10 @@ const char* plainEquivalent(char32_t c);
 // end paragraphs as a reader sees them, and leaves every other line as it is:
 //   - a blank line stays blank and carries a mark, so that it stays when the letter is
 //     refilled, and the line before it ends its paragraph;
-//   - the line before a top-of-page line, and the last line, end their paragraphs;
+//   - the line before a top-of-page line ends its paragraph (the last line needs no mark);
 //   - a line ends its paragraph when the first word of the next line would have fitted on it
-//     within the width of the text's widest line (an address line, a salutation, a signature,
-//     the short last line of a paragraph), or when the next line starts indented;
+//     within the width of the text's widest line, or of 36 columns when all are narrower (an
+//     address line, a salutation, a signature, the short last line of a paragraph), or when
+//     the next line starts indented;
 //   - a run of full lines is one paragraph.
 void markPlainParagraphs(LetterBuffer& letter, int lines);

@@ -144,7 +144,7 @@ TEST_F(CommandLineOutput, AnExportRemovesWhatAKilledExportLeftInItsDirectory) {
   EXPECT_FALSE(exists(dead));
   EXPECT_TRUE(exists(running));  // another export, still at work
   EXPECT_TRUE(exists(notOurs));  // no letter's name
-  EXPECT_EQ(readFile("backup/STND1.txt"), "LETTER 1\n\nLine of letter 1\u27E6mark 20\u27E7\n");
+  EXPECT_EQ(readFile("backup/STND1.txt"), "LETTER 1\n\nLine of letter 1\n");
   EXPECT_TRUE(exists("backup/STND2.txt"));
 }
 

@@ -59,7 +59,8 @@ TEST_F(RecoveryFileTest, TextShowsTitleAndLinesAsTheScreenDoes) {
   // The last line of the letter, full to column 72, keeps all of it.
   LetterBuffer full;
   full.line(150) = std::string(72, 'x') + ' ';
-  // A letter without a single mark says so on its first line, to be taken as it is.
+  // A letter without a single mark whose blank lines a plain text's reading would mark says
+  // so on its first line, to be taken as it is.
   EXPECT_EQ(recoveryText("T", full),
             "T\n\n\u27E6mark 20\u27E7\n" + std::string(148, '\n') + std::string(72, 'x') + "\n");
 }
@@ -70,7 +71,7 @@ TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
   EXPECT_EQ(recoveryFileName(when, 2), "letters-recovered-20240305-140709-2.txt");
 
   LetterBuffer letter;
-  letter.line(1) = textLine("Kept words", paragraphMark);
+  letter.line(1) = textLine("Kept words");
   writeFile("letters-recovered-20240305-140709.txt", "someone's file");
   // A link in the way is a name taken too: nothing is written where it points.
   fs::create_symlink(dir / "elsewhere.txt", dir / "letters-recovered-20240305-140709-1.txt");
@@ -81,8 +82,8 @@ TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
   EXPECT_EQ(second, (fs::current_path() / "letters-recovered-20240305-140709-3.txt").string());
   EXPECT_EQ(readFile("letters-recovered-20240305-140709.txt"), "someone's file");
   EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
-  EXPECT_EQ(readFile("letters-recovered-20240305-140709-2.txt"), "TITLE\n\nKept words\u21B5\n");
-  EXPECT_EQ(readFile("letters-recovered-20240305-140709-3.txt"), "TITLE\n\nKept words\u21B5\n");
+  EXPECT_EQ(readFile("letters-recovered-20240305-140709-2.txt"), "TITLE\n\nKept words\n");
+  EXPECT_EQ(readFile("letters-recovered-20240305-140709-3.txt"), "TITLE\n\nKept words\n");
   // Only the user who wrote the letter may read it.
   struct stat st{};
   ASSERT_EQ(::stat(first.c_str(), &st), 0);
@@ -101,7 +102,7 @@ TEST_F(RecoveryFileTest, APackageDirectoryThatCannotTakeTheFileSendsItToTheUsers
   ::setenv("HOME", home.c_str(), 1);
   LetterBuffer letter;
   letter.clear();
-  letter.line(1) = textLine("Kept words", paragraphMark);
+  letter.line(1) = textLine("Kept words");
   struct Case {
     const char* places;
     const char* xdg;  // nullptr: unset
@@ -125,7 +126,7 @@ TEST_F(RecoveryFileTest, APackageDirectoryThatCannotTakeTheFileSendsItToTheUsers
     EXPECT_EQ(fs::path(path).parent_path().string(), c.expectedDirectory) << c.places;
     EXPECT_TRUE(fs::path(path).filename().string().starts_with("letters-recovered-20240305-140709")) << path;
     std::ifstream in(path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TITLE\n\nKept words\u21B5\n") << c.places;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TITLE\n\nKept words\n") << c.places;
     struct stat st{};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << c.places;

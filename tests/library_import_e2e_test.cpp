@@ -47,7 +47,7 @@ TEST_F(ImportEndToEnd, APlainTextKeepsItsShapeUnderF5AndF6) {
       textLine("Newtown", paragraphMark),    textLine("", paragraphMark),
       textLine("Dear Mr Smith,", paragraphMark), textLine("", paragraphMark)};
   const std::vector<std::string> tail = {textLine("", paragraphMark), textLine("Yours sincerely,", paragraphMark),
-                                         textLine("Jane Brown", paragraphMark)};
+                                         textLine("Jane Brown")};
   auto letter = [&](const std::vector<std::string>& paragraph) {
     std::vector<std::string> lines = head;
     lines.insert(lines.end(), paragraph.begin(), paragraph.end());

@@ -146,18 +146,18 @@ TEST(PlainTextTest, PlainParagraphsEndWhereAReaderSeesThem) {
         "that the new parcel reaches you in good time.|", "|",
         "    If there is anything else, please write to us again; we",
         "answer every letter within a week.|", "|", "Yours sincerely,|", "|", "|", "Jane Brown|",
-        "Customer Service|"}},
+        "Customer Service"}},
       {"a short line before a long word is full; an indented line starts a paragraph",
        "T\n\nsee the page at\nhttps://example.org/a/very/long/address/that/fills/the/line\nand then more "
        "text that runs nearly as long as the address\n  indented start\nof the next\n",
        {"see the page at", "https://example.org/a/very/long/address/that/fills/the/line",
-        "and then more text that runs nearly as long as the address|", "  indented start|", "of the next|"}},
+        "and then more text that runs nearly as long as the address|", "  indented start|", "of the next"}},
       {"a page break ends the paragraph before it",
        "T\n\nthe first page ends on a line as long as the others\nhere\f\nnext page\n",
-       {"the first page ends on a line as long as the others", "here|", std::string(72, '\xC4'), "next page|"}},
+       {"the first page ends on a line as long as the others", "here|", std::string(72, '\xC4'), "next page"}},
       {"a long line is refilled as one paragraph among plain ones",
        "T\n\nDear Sir,\n" + std::string("word ") + std::string(70, 'x') + " end\nSigned\n",
-       {"Dear Sir,|", "word", std::string(70, 'x'), "end|", "Signed|"}},
+       {"Dear Sir,|", "word", std::string(70, 'x'), "end|", "Signed"}},
       {"a text with a mark is taken literally", "T\n\nMr J Smith\nNewtown\u21B5\n\nDear Sir,\n",
        {"Mr J Smith", "Newtown|", "", "Dear Sir,"}},
   };
@@ -170,6 +170,31 @@ TEST(PlainTextTest, PlainParagraphsEndWhereAReaderSeesThem) {
   TextReading literal = readLetterText(plainLetter);
   ASSERT_TRUE(literal.letter);
   for (int n = 1; n <= literal.letter->lines; ++n) EXPECT_EQ(literal.letter->letter.at(n, 73), ' ') << n;
+}
+
+TEST(PlainTextTest, ALetterWithoutMarksComesBackThroughImportAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool flagged;  // the text form says the letter is to be taken as it is
+  };
+  const Case cases[] = {
+      {"one line", {textLine("Meeting at noon")}, false},
+      {"one paragraph of full lines",
+       {textLine(std::string(68, 'a') + " bb"), textLine(std::string(70, 'c')), textLine("end")}, false},
+      {"lines a plain text would end", {textLine("Mr J Smith"), textLine("Newtown")}, true},
+      {"a blank line between", {textLine("one"), blankLine(), textLine("two")}, true},
+      {"a page break first", {topOfPageLine(), textLine("short"), textLine("lines")}, true},
+  };
+  for (const Case& c : cases) {
+    LetterBuffer letter;
+    for (size_t i = 0; i < c.lines.size(); ++i) letter.line(static_cast<int>(i) + 1) = c.lines[i];
+    const std::string text = letterText(textField("T", 50), letter, 0);
+    EXPECT_EQ(text.find("\u27E6mark 20\u27E7") != std::string::npos, c.flagged) << c.what << "\n" << text;
+    TextReading r = readLetterText(text, importRules());
+    ASSERT_TRUE(r.letter) << c.what;
+    EXPECT_EQ(r.letter->letter.lines, letter.lines) << c.what << "\n" << text;
+  }
 }
 
 TEST(PlainTextTest, RefillingAPlainLetterKeepsItsShape) {
@@ -186,7 +211,7 @@ TEST(PlainTextTest, RefillingAPlainLetterKeepsItsShape) {
       "We are sorry for the trouble this has caused you, and we hope that the",
       "new parcel reaches you in good time.|", "|",
       "    If there is anything else, please write to us again; we answer every",
-      "letter within a week.|", "|", "Yours sincerely,|", "|", "|", "Jane Brown|", "Customer Service|"};
+      "letter within a week.|", "|", "Yours sincerely,|", "|", "|", "Jane Brown|", "Customer Service"};
   EXPECT_EQ(shape(letter, static_cast<int>(refilled.size())), refilled);
   EXPECT_TRUE(isBlankLine(letter.line(static_cast<int>(refilled.size()) + 1)));
   justifyLetter(letter, end);
