@@ -340,7 +340,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   program().list.selectedRow = 7;
   openSelectedLetter();
   for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("Typed while the disk was full");
-  std::string expected = recoveryText(program().letterTitle, program().letter);
+  std::string expected = recoveryText(program().letterTitle, program().letter, program().library.kind);
   {
     std::ofstream filler(dir / "filler", std::ios::binary);
     std::string block(4096, 'f');
@@ -355,8 +355,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
   const std::string path = (stateHome / "letters" / kept[0]).string();
   EXPECT_EQ(exitNotes(), (std::vector<std::string>{"the letter you were saving is kept in " + path,
-                                                   "bring it back with: letters --import " + path +
-                                                       " --to standard"}));
+                                                   "bring it back with: " + recoverCommand()}));
   forgetExitNotes();
 }
 
