@@ -219,14 +219,11 @@ std::string onPath(const std::string& name) {
 }  // namespace
 
 std::string recoverCommand() {
-  static const std::string command = [] {
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::string("letters");
-    self[n] = '\0';
-    return onPath("letters") == self ? std::string("letters") : shellWord(self);
-  }();
-  return command + " --recover";
+  char self[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "letters --recover";
+  self[n] = '\0';
+  return (onPath("letters") == self ? std::string("letters") : shellWord(self)) + " --recover";
 }
 
 void recoverLetterBeforeExit(int) {
