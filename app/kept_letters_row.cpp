@@ -19,8 +19,8 @@ void centred(int row, const std::string& text) {
 void drawKeptLettersRow() {
   const size_t count = keptLetterFiles().size();
   if (count == 0) return;
-  const std::string said = count == 1 ? "1 letter kept aside is waiting: bring it back with"
-                                      : std::to_string(count) + " letters kept aside are waiting: bring them back with";
+  const std::string said = count == 1 ? "1 letter waits to be brought back:"
+                                      : std::to_string(count) + " letters wait to be brought back:";
   const std::string command = recoverCommand();
   setColours(hintColour, menuBackground);
   if (said.size() + 1 + command.size() <= static_cast<size_t>(width)) {

@@ -16,6 +16,7 @@
 #include "support/e2e.h"
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
+#include "support/run_binary.h"
 
 namespace fs = std::filesystem;
 
@@ -228,7 +229,7 @@ TEST_F(RecoveryEndToEnd, TwoInstancesSavingOneLetterAskBeforeReplacing) {
   ASSERT_TRUE(second.waitForText("MANAGEMENT MENU"));
   // The menu tells of the file waiting, with the command that brings it back.
   const std::string command = fs::canonical(std::getenv("LETTERS_BINARY")).string() + " --recover";
-  EXPECT_TRUE(second.waitForText("1 letter kept aside is waiting")) << screenText(second);
+  EXPECT_TRUE(second.waitForText("1 letter waits to be brought back:")) << screenText(second);
   EXPECT_NE(screenText(second).find(command), std::string::npos) << screenText(second);
   second.keys({"Escape"});
   EXPECT_EQ(second.waitForExit(), 0);
@@ -246,6 +247,57 @@ TEST_F(RecoveryEndToEnd, TwoInstancesSavingOneLetterAskBeforeReplacing) {
             std::string::npos)
       << screenText(second);
   EXPECT_TRUE(recoveryFiles(dir).empty());
+}
+
+// A hang-up in the editor, then the next start: the main menu tells of the letter waiting and
+// names the command; `letters --recover` brings it back, after which the list holds the letter
+// with what was typed and the menu is as it always was.
+TEST_F(RecoveryEndToEnd, AfterAHangUpTheMenuToldCommandBringsTheLetterBack) {
+  SKIP_WITHOUT_E2E();
+  {
+    E2eRun run(dir);
+    typeInLoadedLetter(run);
+    if (HasFatalFailure()) return;
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.waitForExit(), 128 + SIGHUP);
+  }
+  ASSERT_EQ(recoveryFiles(dir).size(), 1u);
+  const std::string command = fs::canonical(std::getenv("LETTERS_BINARY")).string() + " --recover";
+  {
+    E2eRun run(dir);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    ASSERT_TRUE(run.waitForText("1 letter waits to be brought back: " + command)) << screenText(run);
+    EXPECT_NE(run.row(17).find("1 letter waits to be brought back: " + command), std::string::npos) << run.row(17);
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+  BinaryRun recovered = runLettersBinary({"--recover"});
+  EXPECT_EQ(recovered.status, 0) << recovered.err;
+  EXPECT_NE(recovered.out.find("brought back into the standard library as STND3 \"QUARTERLY REPORT (RECOVERED)\", "
+                               "3 lines"),
+            std::string::npos)
+      << recovered.out;
+  EXPECT_TRUE(recoveryFiles(dir).empty());
+  EXPECT_EQ(recoveryFiles(dir / "recovered").size(), 1u);
+
+  E2eRun run(dir);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  EXPECT_EQ(run.row(17), std::string(80, ' '));
+  run.keys({"1", "Enter"});
+  ASSERT_TRUE(run.waitForText("QUARTERLY REPORT (RECOVERED)"));
+  run.keys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(run.waitForText("Added words")) << screenText(run);
+  EXPECT_NE(run.row(1).find("QUARTERLY REPORT (RECOVERED)"), std::string::npos) << run.row(1);
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("Any changes that have been made will not be saved!"));
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"Escape"});
+  EXPECT_EQ(run.waitForExit(), 0);
+  // The letters listed before are as they were.
+  EXPECT_EQ(readFile("A/STND1.LET"), before.at("A/STND1.LET"));
 }
 
 }  // namespace
