@@ -303,7 +303,12 @@ bool readOriginField(std::u32string_view inside, LetterFromText& letter) {
   if (inside.starts_with(originPackage)) {
     inside.remove_prefix(originPackage.size());
     if (inside.empty() || inside.front() != '/') return false;
-    for (char32_t c : inside) appendUtf8(package, c);
+    // Only what the writer writes (originPackageWritable), so that the field reads back as
+    // it was written.
+    for (char32_t c : inside) {
+      if (c < 32 || c == 127 || c == escapeClose) return false;
+      appendUtf8(package, c);
+    }
   } else if (inside != originLibrary) {
     return false;
   }
