@@ -20,6 +20,11 @@ std::string padded(std::string text, size_t length) {
 }  // namespace
 
 bool askToReplaceTheirVersion(std::string_view keptName) {
+  // Nothing is being saved while the question waits: the message row goes back to what the
+  // insert mode had there before "SAVING AND EXITING" was written over it.
+  const bool inserting = program().editor.insertMode != 0;
+  insertModeOff();
+  if (inserting) insertModeOn();
   useHighlight();
   printAt(20, legendColumn, padded("   Another user has saved this letter since you opened it. To save yours", 73));
   const std::string keep = "  and keep theirs in " + std::string(keptName) + ", press ";
@@ -45,12 +50,7 @@ bool askToReplaceTheirVersion(std::string_view keptName) {
     if (k == keyEsc) break;
     beep();
   }
-  // Back to the letter: the legend, and the message row as the insert mode had it before
-  // "SAVING AND EXITING" was written over it.
   drawEditorLegend();
-  const bool inserting = program().editor.insertMode != 0;
-  insertModeOff();
-  if (inserting) insertModeOn();
   placeCursor();
   return false;
 }

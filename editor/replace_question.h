@@ -4,7 +4,7 @@
 // letter. Written over the editor legend, as the Esc warning is.
 #include <string_view>
 
-// Asks, naming the conflict file their version will be kept in. True on Enter; on Esc the
-// legend and the message row are as they were and the cursor is back in the letter. Other
+// Asks, naming the conflict file their version will be kept in; the message row shows what it
+// showed before F8. True on Enter; on Esc the legend is back and the cursor is in the letter. Other
 // keys beep: with another user's words at stake, only the two named keys answer.
 bool askToReplaceTheirVersion(std::string_view keptName);

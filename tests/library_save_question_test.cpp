@@ -140,6 +140,7 @@ TEST_F(SaveQuestionTest, EscGoesBackToTheLetterAndEnterKeepsTheirVersion) {
     EXPECT_EQ(cell(21, enter + 7).attr, attr(0, 3));
     EXPECT_EQ(row(23, 14, 54), " To go back to the letter without saving press  Esc . ");
     EXPECT_EQ(cell(23, 61).attr, attr(3, 0));
+    EXPECT_EQ(row(25), std::string(80, ' '));  // nothing is being saved while it asks
   };
   EXPECT_TRUE(runEditor({keyF8, keyEnter}));
   EXPECT_EQ(questions, 3);
