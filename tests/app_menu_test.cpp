@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -159,6 +160,12 @@ TEST_F(MenuTest, KeptLettersAreToldOnARowOfTheirOwn) {
     return console().cells;
   };
   const ScreenCells plain = screen();
+  // The program as "letters" on PATH, so that the command has the same length in every build.
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::create_directories(dir / "bin");
+  std::filesystem::create_symlink(std::filesystem::canonical("/proc/self/exe"), dir / "bin" / "letters");
+  ::setenv("PATH", (dir / "bin").c_str(), 1);
+  ASSERT_EQ(recoverCommand(), "letters --recover");
   std::filesystem::create_directories(stateHome / "letters");
   writeFile("A/letters-recovered-20240101-000000.txt", "not in the package directory itself\n\n");
   std::ofstream(stateHome / "letters" / "letters-conflict-20240101-000000.txt")
@@ -178,7 +185,6 @@ TEST_F(MenuTest, KeptLettersAreToldOnARowOfTheirOwn) {
 
   writeFile("letters-conflict-20240101-000002.txt", "MINUTES\n\nother words\n");
   screen();
-  EXPECT_NE(row(17).find("2 letters wait to be brought back: " + recoverCommand()),
-            std::string::npos)
-      << row(17);
+  EXPECT_NE(row(17).find("2 letters wait to be brought back: letters --recover"), std::string::npos) << row(17);
+  ::setenv("PATH", oldPath.c_str(), 1);
 }

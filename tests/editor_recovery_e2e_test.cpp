@@ -266,8 +266,9 @@ TEST_F(RecoveryEndToEnd, AfterAHangUpTheMenuToldCommandBringsTheLetterBack) {
   {
     E2eRun run(dir);
     ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    ASSERT_TRUE(run.waitForText("1 letter waits to be brought back: " + command)) << screenText(run);
-    EXPECT_NE(run.row(17).find("1 letter waits to be brought back: " + command), std::string::npos) << run.row(17);
+    ASSERT_TRUE(run.waitForText("1 letter waits to be brought back:")) << screenText(run);
+    // The command follows on the same row, or on the next when both do not fit.
+    EXPECT_NE((run.row(17) + run.row(18)).find(command), std::string::npos) << run.row(17) << run.row(18);
     run.keys({"Escape"});
     EXPECT_EQ(run.waitForExit(), 0);
   }
