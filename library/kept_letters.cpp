@@ -65,8 +65,8 @@ std::vector<std::string> keptNamesIn(const std::string& directory) {
   return names;
 }
 
-// A file of the state directory is the package's when it is the user's own plain file and its
-// origin field names the package directory.
+// A file of the state directory or /tmp is the package's when it is the user's own plain file
+// and its origin field names the package directory.
 bool ofThisPackage(const std::string& path, const std::string& package) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
@@ -313,10 +313,11 @@ std::vector<std::string> keptLetterFiles() {
   std::vector<std::string> paths;
   if (package.empty()) return paths;
   for (const std::string& name : keptNamesIn(package)) paths.push_back(package + "/" + name);
-  const std::string state = keptStateDirectory();
-  if (!state.empty() && state != package)
-    for (const std::string& name : keptNamesIn(state))
-      if (ofThisPackage(state + "/" + name, package)) paths.push_back(state + "/" + name);
+  // The places a kept letter goes when the package directory cannot take it.
+  for (const std::string& place : {keptStateDirectory(), std::string("/tmp")})
+    if (!place.empty() && place != package)
+      for (const std::string& name : keptNamesIn(place))
+        if (ofThisPackage(place + "/" + name, package)) paths.push_back(place + "/" + name);
   return paths;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Letters kept aside for a package: the recovery and conflict files of editor/recovery.h in
-// the package directory (the working directory), and those in the user's state directory
-// whose origin field names this package. The main menu tells of them; `letters --recover`
+// the package directory (the working directory), and those in the user's state directory or
+// in /tmp (the last resort of a full package directory) that are the user's own and whose
+// origin field names this package. The main menu tells of them; `letters --recover`
 // brings each back into the library it came from and moves the file to recovered/.
 #include <cstdio>
 #include <string>

@@ -5,6 +5,7 @@
 // brings each back exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +151,28 @@ TEST_F(RecoverTest, TheHintNamesThisProgram) {
   ::setenv("PATH", (dir / "empty").c_str(), 1);
   EXPECT_EQ(recoverCommand(), self + " --recover");
   ::setenv("PATH", saved.c_str(), 1);
+}
+
+// A letter kept on another file system (a state directory on tmpfs) is copied into
+// recovered/, flushed, and only then removed where it was.
+TEST_F(RecoverTest, AKeptFileOnAnotherFileSystemIsCopiedAside) {
+  struct stat here{}, shm{};
+  if (::stat(dir.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  char base[] = "/dev/shm/letters-test-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(base), nullptr);
+  ::setenv("XDG_STATE_HOME", base, 1);
+  fs::create_directories(fs::path(base) / "letters");
+  const fs::path kept = fs::path(base) / "letters" / "letters-recovered-20200101-000001.txt";
+  const std::string text = "NOTE\n\u27E6kept from the personal library of " + dir.string() + "\u27E7\nfrom tmpfs\n";
+  std::ofstream(kept) << text;
+  Outcome r = recover();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_EQ(readFile("recovered/letters-recovered-20200101-000001.txt"), text);
+  EXPECT_EQ(firstLines(personalLibrary).at(title50("NOTE")), textLine("from tmpfs"));
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+  fs::remove_all(base);
 }
 
 // A --recover failing or killed at any file operation: every kept letter is either still
