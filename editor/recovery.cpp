@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "library/letter_text.h"
+#include "platform/own_command.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
 
@@ -38,18 +39,6 @@ int createExclusively(const std::string& name) {
   do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-// The path as one word of a shell command line, quoted when it holds anything but the
-// characters of plain names.
-std::string shellWord(const std::string& path) {
-  bool plain = !path.empty();
-  for (char c : path)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,:=@", c) == nullptr) plain = false;
-  if (plain) return path;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string absolute(const std::string& name) {
@@ -196,35 +185,7 @@ std::string writeConflictFile(std::string_view title, const LetterBuffer& letter
   return writeKeptText(conflictFilePrefix, recoveryText(title, letter, kind), when);
 }
 
-namespace {
-// The file a program name found on PATH is, as a canonical path; empty when none is.
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view rest = path;
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (!dir.empty()) {
-      std::string candidate = dir + "/" + name;
-      if (::access(candidate.c_str(), X_OK) == 0) {
-        char real[PATH_MAX];
-        return ::realpath(candidate.c_str(), real) != nullptr ? real : "";
-      }
-    }
-    if (colon == std::string_view::npos) return {};
-    rest.remove_prefix(colon + 1);
-  }
-}
-}  // namespace
-
-std::string recoverCommand() {
-  char self[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "letters --recover";
-  self[n] = '\0';
-  return (onPath("letters") == self ? std::string("letters") : shellWord(self)) + " --recover";
-}
+std::string recoverCommand() { return ownCommand() + " --recover"; }
 
 void recoverLetterBeforeExit(int) {
   // Once only, whatever else ends the program after this.

@@ -482,7 +482,8 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
           ": opening the letter reads that file, and saving it puts a file of its own in the link's "
           "place; put the letter file itself there",
       "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
-      "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
+      "interrupted save or by damaged counters): bring it back with " +
+          std::filesystem::canonical(lettersBinary()).string() + " --import A/STND9.LET "
       "--to standard --title TITLE and then delete it, or delete it",
       "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
       "list shows 2; the next new letter or deletion brings the count in line",
