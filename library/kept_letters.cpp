@@ -232,6 +232,7 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
   try {
     std::optional<SavedLetter> saved;
     std::string title;
+    bool alreadyBack = false;
     // A title another instance takes between the look and the save is found taken under the
     // lock (53): the next free one is tried.
     for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
@@ -249,6 +250,7 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
         if (l->bytes == letterBytes) {
           saved = SavedLetter{};
           saved->fileStem = l->record.fileStem;
+          alreadyBack = true;
           break;
         }
       }
@@ -272,8 +274,9 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
                    path.c_str(), folder.c_str(), std::strerror(errno));
       return false;
     }
-    std::fprintf(out, "%s: brought back into the %s library as %s \"%s\", %d line%s; the file is now %s\n",
-                 path.c_str(), libraryName(kind), shown(trimmed(saved->fileStem)).c_str(),
+    std::fprintf(out, "%s: %s the %s library as %s \"%s\", %d line%s; the file is now %s\n", path.c_str(),
+                 alreadyBack ? "already back in" : "brought back into", libraryName(kind),
+                 shown(trimmed(saved->fileStem)).c_str(),
                  shown(trimmed(title)).c_str(), kept.lines, kept.lines == 1 ? "" : "s", movedTo.c_str());
     return true;
   } catch (const RaisedError& e) {
