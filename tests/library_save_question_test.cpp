@@ -14,6 +14,7 @@
 
 #include "editor/editor.h"
 #include "editor/recovery.h"
+#include "library/letter_list.h"
 #include "library/library_files.h"
 #include "library/library_lock.h"
 #include "library/library_screens.h"
@@ -166,6 +167,35 @@ TEST_F(SaveQuestionTest, EscGoesBackToTheLetterAndEnterKeepsTheirVersion) {
   said.clear();
   EXPECT_THROW(showLetterList(), ScriptEnded);
   EXPECT_EQ(said, "");
+}
+
+// A place outside the package directory is named whole: on row 25 when it does not fit beside
+// the words, kept by its end when it is longer than the row.
+TEST_F(SaveQuestionTest, TheListNamesAPlaceElsewhereOnTwoRows) {
+  struct Case {
+    std::string path;
+    std::string row25;
+  };
+  const std::string state = "/home/someone/.local/state/letters/letters-conflict-20270101-101010.txt";
+  const std::string deep = "/" + std::string(90, 'd') + "/letters-conflict-20270101-101010.txt";
+  const Case cases[] = {
+      {state, " " + state + " "},
+      {deep, " ..." + deep.substr(deep.size() - 73) + " "},
+  };
+  for (const Case& c : cases) {
+    std::string said24, said25;
+    device().onPause = [&] {
+      said24 = row(24);
+      said25 = row(25);
+    };
+    tellTheirVersionOnList(c.path);
+    type({});
+    EXPECT_THROW(showLetterList(), ScriptEnded);
+    EXPECT_NE(said24.find(" ANOTHER USER'S VERSION IS KEPT IN "), std::string::npos) << said24;
+    EXPECT_LE(c.row25.size(), 78u);
+    EXPECT_EQ(said25.substr((78 - c.row25.size()) / 2, c.row25.size()), c.row25) << said25;
+    EXPECT_EQ(row(25), std::string(80, ' '));
+  }
 }
 
 // Their version changes once more while the question waits: Enter saves nothing yet and the
