@@ -18,6 +18,7 @@
 #include "library/library_lock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ bool moveAside(const std::string& path, const std::string& bytes, const std::str
 // Brings one kept file back; false with the reason said on `err`.
 bool recoverOne(const std::string& path, const std::string& folder, std::FILE* out, std::FILE* err) {
   auto refuse = [&](const std::string& why) {
-    std::fprintf(err, "letters: %s: %s; the file stays where it is\n", path.c_str(), why.c_str());
+    std::fprintf(err, "letters: %s: %s; the file stays where it is\n", printableText(path).c_str(),
+                 why.c_str());
     return false;
   };
   std::string bytes;
@@ -271,13 +273,15 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
     std::string movedTo;
     if (!moveAside(path, bytes, folder, movedTo)) {
       std::fprintf(err, "letters: %s: its letter is back, but the file could not be moved to %s: %s\n",
-                   path.c_str(), folder.c_str(), std::strerror(errno));
+                   printableText(path).c_str(), printableText(folder).c_str(), std::strerror(errno));
       return false;
     }
-    std::fprintf(out, "%s: %s the %s library as %s \"%s\", %d line%s; the file is now %s\n", path.c_str(),
+    std::fprintf(out, "%s: %s the %s library as %s \"%s\", %d line%s; the file is now %s\n",
+                 printableText(path).c_str(),
                  alreadyBack ? "already back in" : "brought back into", libraryName(kind),
                  shown(trimmed(saved->fileStem)).c_str(),
-                 shown(trimmed(title)).c_str(), kept.lines, kept.lines == 1 ? "" : "s", movedTo.c_str());
+                 shown(trimmed(title)).c_str(), kept.lines, kept.lines == 1 ? "" : "s",
+                 printableText(movedTo).c_str());
     return true;
   } catch (const RaisedError& e) {
     return refuse("not brought back: " + codeMeaning(e.code) + " (error " + std::to_string(e.code) +
@@ -333,7 +337,7 @@ int recoverKeptLetters(std::FILE* out, std::FILE* err) {
   const std::string folder = packageDirectory() + "/" + std::string(recoveredFolder);
   RecoverHold hold(folder);
   if (hold.err != 0) {
-    std::fprintf(err, "letters: %s: %s\n", folder.c_str(),
+    std::fprintf(err, "letters: %s: %s\n", printableText(folder).c_str(),
                  hold.err == EWOULDBLOCK ? "another letters --recover is running here; try again"
                                          : std::strerror(hold.err));
     return exitTransferRefused;
