@@ -469,8 +469,8 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
       "B:FI2.LET is left from an interrupted save or deletion: the next save or deletion removes it",
       "A:misclet.dat: 11 bytes are not whole 5-byte records: the part record reads as if it ended in "
       "zero bytes, and the next new letter or deletion writes it whole",
-      standard + "2: letter file A:STND2.LET is missing: restore it from a backup (opening the letter "
-                 "makes it anew, empty)",
+      standard + "2: letter file A:STND2.LET is missing: restore it from a backup, or delete the letter "
+                 "(F10 on the list removes its entry); opening the letter makes it anew, empty",
       standard + "3: stem \"STND-3  \" is not a letter file name: the letter can be neither opened nor "
                  "deleted; restore A:STANDARD.LET from a backup",
       standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
