@@ -193,13 +193,14 @@ TEST(ScreenWriter, AChangeSendsOnlyWhatItNeeds) {
 
   // Typing: the character and the column in the status (other colours, one code for both).
   // The status field changes frame after frame, so it is kept as the saved cursor, which
-  // brings its colours back with it.
+  // brings its colours back with it; each return to it is followed by a new save, as a
+  // terminal may go back to one save only once.
   const char* typed[] = {
       "c\x1b[1;74H\x1b[30;46m2\x1b[3;7H",
-      "\x1b[1;74H3\x1b[3;7H\x1b[37;44md",
-      "e\x1b[1;74H\x1b[30;46m\x1b" "74\x1b[3;9H",
-      "\x1b" "85\x1b[3;9H\x1b[37;44mf",
-      "g\x1b" "86\x1b[3;11H",
+      "\x1b[1;74H\x1b" "73\x1b[3;7H\x1b[37;44md",
+      "e\x1b" "8\x1b" "74\x1b[3;9H",
+      "\x1b" "8\x1b" "75\x1b[3;9H\x1b[37;44mf",
+      "g\x1b" "8\x1b" "76\x1b[3;11H",
   };
   for (int i = 0; i < 5; ++i) {
     cells[static_cast<size_t>(cellIndex(3, 6 + i))] = Cell{static_cast<uint8_t>('c' + i), text};
