@@ -15,8 +15,17 @@ struct Trap {
   TrapState state = TrapState::Off;
   bool pending = false;
   bool running = false;
+  Key also = noKey;  // another key that acts as the function key
 };
 std::array<Trap, 11> traps;
+
+// The trap a key belongs to (1-10), or 0.
+int trapOf(Key k) {
+  if (int f = functionKeyNumber(k)) return f;
+  for (int f = 1; f <= 10; ++f)
+    if (k != noKey && traps[static_cast<size_t>(f)].also == k) return f;
+  return 0;
+}
 
 void runHandler(int f) {
   Trap& t = traps[f];
@@ -42,7 +51,7 @@ void gather() {
 
 // A trapped key that its trap takes instead of the screen.
 bool takenByTrap(Key k, bool& handled) {
-  int f = functionKeyNumber(k);
+  int f = trapOf(k);
   if (f == 0) return false;
   Trap& t = traps[f];
   if (!t.handler || t.running || t.state == TrapState::Off) return false;
@@ -153,7 +162,7 @@ void checkTraps() {
     theDevice.script.pop_front();
   }
   for (auto it = typeAhead.begin(); it != typeAhead.end(); ++it) {
-    int f = functionKeyNumber(*it);
+    int f = trapOf(*it);
     if (f == 0) continue;
     Trap& t = traps[f];
     if (!t.handler || t.running || t.state == TrapState::Off) continue;
@@ -169,7 +178,10 @@ void checkTraps() {
 
 void attachTrap(int functionKey, TrapHandler handler) {
   traps[functionKey].handler = std::move(handler);
+  traps[functionKey].also = noKey;
 }
+
+void alsoTrapKey(int functionKey, Key key) { traps[functionKey].also = key; }
 
 void setTrap(int functionKey, TrapState state) {
   Trap& t = traps[functionKey];

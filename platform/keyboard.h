@@ -57,6 +57,9 @@ enum class TrapState { Off, On, Suspended };
 using TrapHandler = std::function<void()>;
 
 void attachTrap(int functionKey, TrapHandler handler);  // functionKey 1-10
+// Another key that acts as the trap's function key while the trap is on (Esc for F10, which
+// some terminals keep for themselves); noKey for none. attachTrap clears it.
+void alsoTrapKey(int functionKey, Key key);
 void setTrap(int functionKey, TrapState state);         // On delivers a press remembered while suspended
 TrapState trapState(int functionKey);
 void resetTraps();  // every trap off, no handlers, nothing pending
