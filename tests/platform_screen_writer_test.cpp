@@ -216,6 +216,24 @@ TEST(ScreenWriter, AChangeSendsOnlyWhatItNeeds) {
   EXPECT_EQ(frame(w, cells, 2, 11, 0), "  h");
 }
 
+// The rule of the terminals that go back to a saved cursor only once, as both models below
+// follow it: the second return does nothing, so Y lands where the cursor stands (5;5).
+TEST(ScreenWriter, TheOneReturnModelsTakeASecondReturnAsNothing) {
+  const std::string bytes = "\x1b[3;3H\x1b" "7\x1b[5;5H\x1b" "8X\x1b[5;5H\x1b" "8Y";
+  ModelTerminal model;
+  model.oneReturnPerSave = true;
+  model.feed(bytes);
+  EXPECT_EQ(model.cells[static_cast<size_t>(cellIndex(3, 3))].glyph, U'X');
+  EXPECT_EQ(model.cells[static_cast<size_t>(cellIndex(5, 5))].glyph, U'Y');
+  if (vtermAvailable()) {
+    VtermScreen t(screenRows, screenColumns, true);
+    t.returnOncePerSave();
+    t.feed(bytes);
+    EXPECT_EQ(t.cell(2, 2).glyph, U'X');
+    EXPECT_EQ(t.cell(4, 4).glyph, U'Y');
+  }
+}
+
 // Both models: the faithful one, and the one that returns to a saved cursor only once.
 TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
   for (bool oneReturnPerSave : {false, true}) {
