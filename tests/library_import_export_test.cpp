@@ -232,7 +232,7 @@ TEST_F(ImportExportTest, StrayLetterFilesAndRecoveryFilesComeBack) {
   letter.line(1) = textLine("Typed before the hang-up", paragraphMark);
   letter.line(3) = topOfPageLine();
   letter.line(4) = textLine("and after the page break");
-  std::string path = writeRecoveryFile(title50("LETTER 2"), letter);
+  std::string path = writeRecoveryFile(title50("LETTER 2"), letter, personalLibrary);
   ASSERT_FALSE(path.empty());
   // Its title is taken (the letter that was open): the message says what to do.
   Outcome taken = run({"--import", path, "--to", "personal"});
