@@ -2,9 +2,9 @@
 """syscall_count: the system calls the letter editor makes for each typed key, counted with strace.
 
 Starts build/letters in an 80 x 25 pseudo-terminal (the package and the way into the editor of
-pty_bench.py), attaches strace once the editor waits for typing, types --keys keys one at a
-time (each after the echo of the one before is on the screen), then pastes --paste bytes in
-one write, and prints the calls of each phase by name, per key, with the bytes the program
+pty_bench.py), types --keys keys one at a time (each after the echo of the one before is on
+the screen) for the CPU they cost, pastes --paste bytes in one write --paste-runs times for theirs,
+then attaches strace, types the keys again and pastes once more, and prints the calls of each phase by name, per key, with the bytes the program
 wrote. Needs strace (Debian's strace) and the right to trace one's own child (root, or
 ptrace_scope 0).
 """
@@ -16,6 +16,7 @@ import os
 import re
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import time
@@ -71,6 +72,7 @@ def main():
     parser.add_argument("--letters", default=os.path.join(pty_bench.ROOT, "build", "letters"))
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--paste", type=int, default=2000, help="bytes pasted after the typing (0: none)")
+    parser.add_argument("--paste-runs", type=int, default=4, help="untraced pastes timed for their CPU (4 of 2000 bytes fill the letter to line 141 of 150)")
     args = parser.parse_args()
     if not shutil.which("strace"):
         sys.exit("syscall_count: strace is not installed (Debian's strace)")
@@ -81,24 +83,49 @@ def main():
     try:
         session.wait(profile["ready"], session.started, args.quiet, args.step_timeout, "first frame")
         pty_bench.steps(session, profile["enter_typing"], args, "entering the typing state")
-        trace = Trace(session.proc.pid, os.path.join(session.run_dir, "typing.strace"))
         text = pty_bench.typed_text(args.keys)
-        for ch in text:
-            row, col = session.screen.cursor()
 
-            def echoed(s, ch=ch, row=row, col=col):
-                r, c = s.cursor()
-                return (r, c) != (row, col) and (s.char_at(row, col) == ch or r != row or c < col)
+        def type_text():
+            for ch in text:
+                row, col = session.screen.cursor()
 
-            session.wait(echoed, session.send(ch), args.quiet, 5.0, f"echo of {ch!r}")
+                def echoed(s, ch=ch, row=row, col=col):
+                    r, c = s.cursor()
+                    return (r, c) != (row, col) and (s.char_at(row, col) == ch or r != row or c < col)
+
+                session.wait(echoed, session.send(ch), args.quiet, 5.0, f"echo of {ch!r}")
+
+        # The CPU a key costs, untraced (strace would make it many times more).
+        _, ns0, _ = session.cpu()
+        type_text()
+        _, ns1, _ = session.cpu()
+        print(f"CPU per typed key, untraced: {(ns1 - ns0) / len(text) / 1000:.1f} us")
+        trace = Trace(session.proc.pid, os.path.join(session.run_dir, "typing.strace"))
+        type_text()
         calls, written = trace.stop()
         report("typing", len(text), calls, written)
         if args.paste:
-            trace = Trace(session.proc.pid, os.path.join(session.run_dir, "paste.strace"))
             data = pty_bench.paste_text(args.paste).encode()
-            since = time.perf_counter()
-            os.write(session.master, data)
-            session.wait(lambda s: s.contains("goodbye"), since, args.quiet, 60.0, "the paste")
+
+            def paste():
+                # Each paste ends on a word of its own, so that its end is seen on the screen.
+                marker = f"end{paste.count}"
+                paste.count += 1
+                since = time.perf_counter()
+                os.write(session.master, data[:-len(marker)] + marker.encode())
+                session.wait(lambda s: s.contains(marker), since, args.quiet, 60.0, "the paste")
+            paste.count = 0
+
+            cpu = []
+            for _ in range(args.paste_runs):
+                _, ns0, _ = session.cpu()
+                paste()
+                _, ns1, _ = session.cpu()
+                cpu.append((ns1 - ns0) / len(data) / 1000)
+            print(f"CPU per pasted key, untraced: median {statistics.median(cpu):.2f} us over {args.paste_runs} "
+                  f"pastes (min {min(cpu):.2f}, max {max(cpu):.2f})")
+            trace = Trace(session.proc.pid, os.path.join(session.run_dir, "paste.strace"))
+            paste()
             calls, written = trace.stop()
             report("paste", len(data), calls, written)
     finally:

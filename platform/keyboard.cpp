@@ -46,6 +46,10 @@ void take(Key k) {
   typeAhead.push_back(k);
 }
 
+// The next key the terminal is known to hold, or noKey; asks it only after a read that filled
+// its buffer.
+Key knownKey() { return terminalKeyPending() ? terminalReadKey(0) : noKey; }
+
 // Every key the terminal has, asking it (the step boundaries of long work).
 void gather() {
   if (theDevice.terminal) {
@@ -86,15 +90,12 @@ bool keysTypedAhead() { return !typeAhead.empty(); }
 
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
-  // Keys already taken are handed out first; then those the terminal is known to hold, without
-  // asking it when it holds none (the next wait's poll finds a key typed meanwhile), so that
-  // neither a paste nor a typed key costs a system call here.
+  // Keys already taken are handed out first; once they are used up, all the terminal is known
+  // to hold is taken (a paste), without asking it when it holds none: the next wait's poll
+  // finds a key typed meanwhile. So neither a paste nor a typed key costs a system call here.
   if (theDevice.terminal) {
-    while (typeAhead.empty() && terminalKeyPending()) {
-      Key k = terminalReadKey(0);
-      if (k == noKey) break;
-      take(k);
-    }
+    if (typeAhead.empty())
+      for (Key k = knownKey(); k != noKey; k = knownKey()) take(k);
   } else if (typeAhead.empty() && !theDevice.script.empty()) {
     typeAhead.push_back(theDevice.script.front());
     theDevice.script.pop_front();
