@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/flow.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
 #include "support/pty_program.h"
@@ -274,4 +275,43 @@ TEST_F(UnseenScreenTest, CtrlLDrawsTheScreenAgainOnAModelTerminal) {
     }
     EXPECT_EQ(run.waitForExit(), 0);
   }
+}
+
+// A paste is handled key by key without the editor's status redrawn for each: once it is used
+// up, the terminal shows the status of its last key (as the same keys typed one at a time on
+// the memory screen give it), also when the last key is one the editor refuses.
+TEST_F(UnseenScreenTest, APasteEndsWithTheStatusOfItsLastKey) {
+  SKIP_WITHOUT_VTERM();
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "word ";
+  text += "and the last";
+  const std::string f11 = "\x1b[23~";  // refused by the editor
+
+  // The status the keys give, typed one at a time.
+  for (Key k : {Key{'3'}, keyEnter, Key{'P'}, keyEnter}) device().script.push_back(k);
+  for (char c : text) device().script.push_back(static_cast<unsigned char>(c));
+  device().script.push_back(keyF11);
+  try {
+    runProgram();
+  } catch (const ScriptEnded&) {
+  }
+  std::string expected = row(1, 65, 16);
+  ASSERT_NE(expected.find(" L= 2 C="), std::string::npos) << expected;
+
+  PtyProgram run(dir);
+  ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
+  for (const char* k : {"3", "\r", "P", "\r"}) {
+    run.type(k);
+    run.readUntilQuiet(60);
+  }
+  ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
+  size_t from = run.shown.size();
+  run.type(text + f11);  // in one write, as a paste comes
+  run.readUntilQuiet(200);
+  VtermScreen terminal(25, 80, true);
+  terminal.feed(run.shown);
+  std::string shown;
+  for (int c = 64; c < 80; ++c) shown += static_cast<char>(terminal.cell(0, c).glyph);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(bells(run.shown.substr(from)), 1);
 }
