@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "library/import_export.h"
+#include "library/kept_letters.h"
 #include "library/library_files.h"
 #include "platform/record_file.h"
 
@@ -14,6 +15,7 @@ constexpr const char* usage =
     "       letters --list [standard|personal]\n"
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
     "       letters --import FILE ... --to standard|personal [--title TITLE]\n"
+    "       letters --recover\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -30,6 +32,10 @@ constexpr const char* usage =
     "             first line unless --title gives one. Exit status 0 when everything\n"
     "             was done, 1 when something was refused (each said why on standard\n"
     "             error; a refused file changes nothing), 2 outside a package.\n"
+    "  --recover  bring every letter the program kept aside in this package (recovery\n"
+    "             and conflict files) back into the library it came from, under its\n"
+    "             own title or a free \"TITLE (RECOVERED)\"; each file brought back\n"
+    "             moves to recovered/. Exit status as --import's.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -155,6 +161,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);
+    if (option == "--recover") return inPackage(err) ? recoverKeptLetters(out, err) : exitCheckNoPackage;
     if (option == "--help") {
       std::fputs(usage, out);
       return 0;

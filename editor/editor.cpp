@@ -2,6 +2,7 @@
 // for a key, hand it to its handler, and go on at the step the handler names.
 #include "editor/editor.h"
 
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -60,7 +61,9 @@ void drawFrame() {
 }
 
 Step saveAndLeave() {
-  leavingTo = saveAndExit();
+  std::optional<Next> next = saveAndExit();
+  if (!next) return Step::AwaitKey;  // back to the letter, nothing saved
+  leavingTo = *next;
   return Step::Leave;
 }
 

@@ -166,18 +166,6 @@ bool writeWhole(const std::filesystem::path& path, const std::string& text, std:
   return ok;
 }
 
-// What a raised code means to someone at a shell prompt.
-std::string codeMeaning(int code) {
-  switch (code) {
-    case errDiskFull: return "the disk is full";
-    case errWriteProtected: return "the drive cannot be written (write-protected or no permission)";
-    case errDiskNotReady: return "the drive is not ready (its directory is missing)";
-    case errMediaError: return "a disk error, or another instance held the library's lock too long";
-    case errFileNotFound: return "a file was not found";
-    default: return "a disk error";
-  }
-}
-
 // A letter to import: the letter, its anchor line, and its title when the file gives one.
 struct Incoming {
   LetterBuffer letter;
@@ -358,6 +346,17 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
 }
 
 }  // namespace
+
+std::string codeMeaning(int code) {
+  switch (code) {
+    case errDiskFull: return "the disk is full";
+    case errWriteProtected: return "the drive cannot be written (write-protected or no permission)";
+    case errDiskNotReady: return "the drive is not ready (its directory is missing)";
+    case errMediaError: return "a disk error, or another instance held the library's lock too long";
+    case errFileNotFound: return "a file was not found";
+    default: return "a disk error";
+  }
+}
 
 int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
   ReadingHold hold;

@@ -38,6 +38,9 @@ struct ImportRequest {
 // letter went and on `err` why a file was refused.
 int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err);
 
+// What a raised code means to someone at a shell prompt.
+std::string codeMeaning(int code);
+
 // A file of more bytes than this is no letter (150 lines of 72 characters, each of up to
 // 3 bytes of UTF-8, take a few tens of kilobytes).
 constexpr long importSizeLimit = 1024 * 1024;

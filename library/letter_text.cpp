@@ -17,6 +17,9 @@ constexpr char32_t tab = 0x09;
 constexpr std::u32string_view markEscape = U"mark ";
 constexpr std::u32string_view anchorEscape = U"anchor line ";
 constexpr std::u32string_view nulEscape = U"00";
+constexpr std::u32string_view originEscape = U"kept from the ";
+constexpr std::u32string_view originLibrary = U" library";
+constexpr std::u32string_view originPackage = U" library of ";
 
 // The byte of the PC character set whose glyph is c; -1 when none is. Bytes 32 to 126 are
 // themselves, the others come from the glyph table (byte 0 has no glyph of its own).
@@ -282,13 +285,46 @@ bool isPageRule(const std::vector<Placed>& chars) {
   return true;
 }
 
-// Reads the anchor field of the second line; false when the line is neither it nor empty.
-bool readAnchorField(const std::vector<Placed>& chars, std::optional<int16_t>& anchor) {
+// Reads the origin field of a kept letter: "kept from the standard library", then " of " and
+// the package directory when it was written; false when `inside` is no such field.
+bool readOriginField(std::u32string_view inside, LetterFromText& letter) {
+  if (!inside.starts_with(originEscape)) return false;
+  inside.remove_prefix(originEscape.size());
+  int kind = 0;
+  for (auto [name, k] : {std::pair{U"standard", 1}, std::pair{U"personal", 2}}) {
+    std::u32string_view n = name;
+    if (inside.starts_with(n)) {
+      kind = k;
+      inside.remove_prefix(n.size());
+    }
+  }
+  if (kind == 0) return false;
+  std::string package;
+  if (inside.starts_with(originPackage)) {
+    inside.remove_prefix(originPackage.size());
+    if (inside.empty() || inside.front() != '/') return false;
+    // Only what the writer writes (originPackageWritable), so that the field reads back as
+    // it was written.
+    for (char32_t c : inside) {
+      if (c < 32 || c == 127 || c == escapeClose) return false;
+      appendUtf8(package, c);
+    }
+  } else if (inside != originLibrary) {
+    return false;
+  }
+  letter.keptFrom = kind;
+  letter.keptFromPackage = package;
+  return true;
+}
+
+// Reads the second line: empty, the anchor field or the origin field; false when it is none.
+bool readSecondLine(const std::vector<Placed>& chars, std::optional<int16_t>& anchor, LetterFromText& letter) {
   std::vector<Placed> line = trimmed(chars);
   if (line.empty()) return true;
   if (line.front().c != escapeOpen || line.back().c != escapeClose) return false;
   std::u32string inside;
   for (size_t k = 1; k + 1 < line.size(); ++k) inside += line[k].c;
+  if (readOriginField(inside, letter)) return true;
   if (!inside.starts_with(anchorEscape)) return false;
   std::u32string_view digits = std::u32string_view(inside).substr(anchorEscape.size());
   bool negative = !digits.empty() && digits.front() == '-';
@@ -302,6 +338,25 @@ bool readAnchorField(const std::vector<Placed>& chars, std::optional<int16_t>& a
   if (negative) v = -v;
   if (v < INT16_MIN || v > INT16_MAX) return false;
   anchor = static_cast<int16_t>(v);
+  return true;
+}
+
+// The letter's lines up to the last one that is not blank, one text line each.
+void appendLines(std::string& out, const LetterBuffer& letter) {
+  int last = letterLines;
+  while (last > 0 && isBlankLine(letter.line(last))) --last;
+  for (int n = 1; n <= last; ++n) out += textLineOf(letter.line(n)) + '\n';
+}
+
+// A package directory the origin field can name so that it reads back the same: an absolute
+// path of UTF-8 text without control characters or the field's closing bracket.
+bool originPackageWritable(std::string_view package) {
+  if (!package.starts_with('/')) return false;
+  std::vector<Placed> chars;
+  int bad = 0;
+  if (!decodeLine(package, chars, bad)) return false;
+  for (const Placed& p : chars)
+    if (p.c < 32 || p.c == 127 || p.c == escapeClose) return false;
   return true;
 }
 
@@ -337,9 +392,20 @@ std::string letterText(std::string_view title, const LetterBuffer& letter,
   if (anchorLine && *anchorLine != firstAnchorLine(letter))
     appendEscape(out, "anchor line " + std::to_string(*anchorLine));
   out += '\n';
-  int last = letterLines;
-  while (last > 0 && isBlankLine(letter.line(last))) --last;
-  for (int n = 1; n <= last; ++n) out += textLineOf(letter.line(n)) + '\n';
+  appendLines(out, letter);
+  return out;
+}
+
+std::string keptLetterText(std::string_view title, const LetterBuffer& letter, int kind,
+                           std::string_view package) {
+  std::string out;
+  appendShown(out, trimmedRight(title, true));
+  out += '\n';
+  std::string field = std::string("kept from the ") + (kind == 1 ? "standard" : "personal") + " library";
+  if (originPackageWritable(package)) field += " of " + std::string(package);
+  appendEscape(out, field);
+  out += '\n';
+  appendLines(out, letter);
   return out;
 }
 
@@ -384,7 +450,7 @@ TextReading readLetterText(std::string_view text) {
       continue;
     }
     if (fileLine == 2) {
-      if (!readAnchorField(chars, anchor))
+      if (!readSecondLine(chars, anchor, letter))
         return refuse(2, 1, "the second line must be empty: the text starts on line 3, after the "
                             "title and an empty line");
       continue;
@@ -433,12 +499,12 @@ std::string titleProblem(std::string_view title, int& column) {
   column = 0;
   for (size_t i = 0; i < title.size(); ++i) {
     auto b = static_cast<uint8_t>(title[i]);
-    if (b < 32 || b > 125) {
+    if (!cp437Typeable(b)) {
       column = static_cast<int>(i) + 1;
       std::string shown;
       appendShown(shown, title.substr(i, 1));
-      return "\"" + shown + "\" cannot be in a title, which holds only the characters 32 to 125 "
-             "(ASCII without ~)";
+      return "\"" + shown + "\" cannot be in a title, which holds only the printable characters of the "
+             "code page (no control character, nor the no-break space)";
     }
   }
   if (title.size() > static_cast<size_t>(titleLength))
@@ -449,8 +515,7 @@ std::string titleProblem(std::string_view title, int& column) {
 
 std::string storedTitle(std::string_view title) {
   std::string out(title);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = static_cast<char>(cp437Capital(static_cast<uint8_t>(c)));
   out.resize(titleLength, ' ');
   return out;
 }

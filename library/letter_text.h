@@ -5,7 +5,10 @@
 // The form, one text line per letter line:
 //   line 1     the title, trailing blanks trimmed
 //   line 2     empty; or "⟦anchor line N⟧" when the index's anchor line is not the line that
-//              holds the first anchor mark (0 when none does), so it comes back as it was
+//              holds the first anchor mark (0 when none does), so it comes back as it was;
+//              or, in a recovery or conflict file, "⟦kept from the standard library of DIR⟧"
+//              (or personal): the library and package directory the letter was kept from,
+//              " of DIR" left out when DIR cannot be written as text
 //   line 3...  the letter's lines up to the last one that is not blank:
 //              - the text as the characters its bytes show as (the anchor mark is ☺),
 //                trailing blanks trimmed;
@@ -40,6 +43,11 @@ constexpr char32_t escapeClose = 0x27E7;       // ⟧
 std::string letterText(std::string_view title, const LetterBuffer& letter,
                        std::optional<int16_t> anchorLine = std::nullopt);
 
+// The text form of a letter kept aside (a recovery or conflict file): the origin field on the
+// second line names its library (1 standard, 2 personal) and package directory.
+std::string keptLetterText(std::string_view title, const LetterBuffer& letter, int kind,
+                           std::string_view package);
+
 // The line an imported letter's anchor line defaults to: the first that holds an anchor mark
 // in its text, 0 when none does.
 int16_t firstAnchorLine(const LetterBuffer& letter);
@@ -50,6 +58,8 @@ struct LetterFromText {
   LetterBuffer letter;
   int lines = 0;            // lines up to the last one that is not blank (may pass 150: refused)
   int16_t anchorLine = 0;   // the anchor field, or firstAnchorLine of the letter
+  int keptFrom = 0;               // the origin field's library, 0 without one
+  std::string keptFromPackage;    // and its package directory, empty when it names none
 };
 
 // Why a text was refused: the place (line and column of the file, counted in characters from
@@ -62,7 +72,7 @@ struct TextRefusal {
 
 // Reads a letter from UTF-8 text. Refuses a text that is not UTF-8 or holds byte 0 (a binary
 // file), a character the PC character set cannot hold, a control character other than tab,
-// form feed and the CR of CR LF, a second line that is neither empty nor the anchor field, an
+// form feed and the CR of CR LF, a second line that is neither empty nor one of the fields, an
 // escape that is not one of the form's, and more than 150 lines once long lines are refilled.
 // The title is not checked here (see titleProblem).
 struct TextReading {
@@ -71,11 +81,12 @@ struct TextReading {
 };
 TextReading readLetterText(std::string_view text);
 
-// What makes `title` (bytes, as read) unusable as a letter's title: characters outside 32 to
-// 125 (what the title entry takes) or more than 50 of them. Empty when it is fine. The column
+// What makes `title` (bytes, as read) unusable as a letter's title: a character the title entry
+// does not take (cp437Typeable) or more than 50 of them. Empty when it is fine. The column
 // of the first bad character goes to `column`.
 std::string titleProblem(std::string_view title, int& column);
-// The title as the library stores it: capitals for a to z, blank-padded to 50 characters.
+// The title as the library stores it: small letters as their capitals (cp437Capital), blank-padded
+// to 50 characters.
 std::string storedTitle(std::string_view title);
 
 // Turns a UTF-8 title typed on the command line into bytes of the PC character set; nothing

@@ -43,24 +43,36 @@ int findLetter(const ListedNow& now, int hint, std::string_view title, std::stri
 }
 
 // A loaded letter about to be replaced: when its file is no longer what was loaded, another
-// instance saved it meanwhile, and its version is kept in a conflict file before this save
-// replaces it. A version that cannot be kept stops the save (nothing has changed yet).
-void keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
-                                 const std::string& title, uint64_t loaded) {
+// instance saved it meanwhile. Only the version the user agreed to keep aside is kept in a
+// conflict file before this save replaces it; any other stops the save unwritten (the
+// fingerprint is returned for the question). A version that cannot be kept raises, and
+// nothing has changed yet.
+SavedLetter keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
+                                        const std::string& title, const SaveRequest& request) {
+  SavedLetter outcome;
   LetterBuffer theirs;
   theirs.clear();
   {
     OpenFile file(openLetterFile(path));
-    if (contentFingerprint(file.file) == loaded) return;
+    uint64_t now = contentFingerprint(file.file);
+    if (now == *request.loadedFingerprint) return outcome;
+    if (now != request.theirsToKeep) {
+      outcome.written = false;
+      outcome.theirFingerprint = now;
+      return outcome;
+    }
     long count = std::min<long>(letterLineCount(file.file), letterLines);
     for (long i = 1; i <= count; ++i) theirs.line(static_cast<int>(i)) = getRecord(file.file, i);
   }
   errno = 0;
-  std::string kept = writeConflictFile(title, theirs);
+  std::string kept = writeConflictFile(title, theirs, context.kind,
+                                       request.keptAt != 0 ? request.keptAt : std::time(nullptr));
   if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
   std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
   noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
-  noteAtExit("keep it as a letter of its own with: " + bringBackCommand(kept, context.kind) + " --title TITLE");
+  noteAtExit("bring it back as a letter of its own with: " + recoverCommand());
+  outcome.theirsKeptIn = kept;
+  return outcome;
 }
 
 // Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
@@ -144,12 +156,16 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     std::string path = letterFileName(context, request.loadedStem);
     if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
     entry.fileStem = request.loadedStem;
-    if (request.loadedFingerprint) keepAnotherInstancesVersion(context, path, entry.title, *request.loadedFingerprint);
+    SavedLetter saved;
+    if (request.loadedFingerprint) saved = keepAnotherInstancesVersion(context, path, entry.title, request);
+    saved.record = record;
+    saved.fileStem = request.loadedStem;
+    if (!saved.written) return saved;
     // The index record first (only its anchorLine changes, which nothing reads back); the
     // letter file's rename is the commit point.
     replaceIndexRecord(context, record, entry);
     writeLetterFile(context, path, letter, lines, true);
-    return {record, request.loadedStem};
+    return saved;
   }
 
   int listed = static_cast<int>(now.records.size());
@@ -179,7 +195,10 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   counters.letterCount = static_cast<int16_t>(listed + 1);
   counters.lastNumber = static_cast<int16_t>(number);
   replaceCounters(context, counters, true);
-  return {listed + 1, entry.fileStem};
+  SavedLetter saved;
+  saved.record = listed + 1;
+  saved.fileStem = entry.fileStem;
+  return saved;
 }
 
 void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {

@@ -9,6 +9,7 @@
 
 #include "library/library_lock.h"
 #include "platform/errors.h"
+#include "platform/own_command.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
       std::string path = context.libraryDrive + name;
       if (entryKind(path) == EntryKind::file) {
         problem("letter file " + path + " is named by no index record (left by an interrupted "
-                "save or by damaged counters): bring it back with letters --import " +
+                "save or by damaged counters): bring it back with " + ownCommand() + " --import " +
                 hostPathOf(path) + " --to " + library + " --title TITLE and then delete it, or "
                 "delete it");
       } else {

@@ -340,7 +340,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   program().list.selectedRow = 7;
   openSelectedLetter();
   for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("Typed while the disk was full");
-  std::string expected = recoveryText(program().letterTitle, program().letter);
+  std::string expected = recoveryText(program().letterTitle, program().letter, program().library.kind);
   {
     std::ofstream filler(dir / "filler", std::ios::binary);
     std::string block(4096, 'f');
@@ -355,8 +355,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
   const std::string path = (stateHome / "letters" / kept[0]).string();
   EXPECT_EQ(exitNotes(), (std::vector<std::string>{"the letter you were saving is kept in " + path,
-                                                   "bring it back with: letters --import " + path +
-                                                       " --to standard"}));
+                                                   "bring it back with: " + recoverCommand()}));
   forgetExitNotes();
 }
 
@@ -483,7 +482,8 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
           ": opening the letter reads that file, and saving it puts a file of its own in the link's "
           "place; put the letter file itself there",
       "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
-      "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
+      "interrupted save or by damaged counters): bring it back with " +
+          std::filesystem::canonical(lettersBinary()).string() + " --import A/STND9.LET "
       "--to standard --title TITLE and then delete it, or delete it",
       "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
       "list shows 2; the next new letter or deletion brings the count in line",
