@@ -72,7 +72,7 @@ def main():
     parser.add_argument("--letters", default=os.path.join(pty_bench.ROOT, "build", "letters"))
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--paste", type=int, default=2000, help="bytes pasted after the typing (0: none)")
-    parser.add_argument("--paste-runs", type=int, default=4, help="untraced pastes timed for their CPU (4 of 2000 bytes fill the letter to line 141 of 150)")
+    parser.add_argument("--paste-runs", type=int, default=3, help="untraced pastes timed for their CPU (with the typed keys and the traced paste, 3 of 2000 bytes fill the letter to about line 120 of 150)")
     args = parser.parse_args()
     if not shutil.which("strace"):
         sys.exit("syscall_count: strace is not installed (Debian's strace)")
