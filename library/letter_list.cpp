@@ -237,6 +237,7 @@ Next showLetterList() {
           firstPage();
           break;
         case keyF10:
+        case keyDel:  // as F10: some terminals keep F10 for their own menu
           deleted = deleteSelectedLetter();
           if (!deleted) {
             useHighlight();

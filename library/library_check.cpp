@@ -76,8 +76,8 @@ std::string notAFile(const std::string& path) {
   }
 }
 
-// What is wrong with a listed letter's file and what a user can do about it; empty when the
-// file is a letter the program reads as it wrote it.
+// What is wrong with a listed letter's file and what a user can do about it, said after the
+// file's name; empty when the file is a letter the program reads as it wrote it.
 std::string letterFileTrouble(const std::string& path) {
   EntryKind kind = entryKind(path);
   if (kind == EntryKind::link)
@@ -98,7 +98,7 @@ std::string letterFileTrouble(const std::string& path) {
   size_t records = bytes.size() / lineLength;
   size_t bad = noLetterLineCount(bytes);
   if (readsAsNoLetter(bytes))
-    return std::to_string(bad) + " of its " + std::to_string(records) +
+    return ": " + std::to_string(bad) + " of its " + std::to_string(records) +
            " records are no letter lines (their mark column holds neither blank, paragraph end nor "
            "page break): the file holds something other than a letter; restore it from a backup";
   return {};
@@ -210,7 +210,8 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
               counters + ": new letters skip the numbers in use, so nothing is replaced");
     named.insert(inCapitals(path.substr(context.libraryDrive.size())));
     std::string trouble = letterFileTrouble(path);
-    if (!trouble.empty()) problem(at + "letter file " + path + " " + trouble);
+    // A trouble that is no verb phrase ("is missing", "holds ...") brings its own colon.
+    if (!trouble.empty()) problem(at + "letter file " + path + (trouble[0] == ':' ? "" : " ") + trouble);
   }
 
   if (traces) {

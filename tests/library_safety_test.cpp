@@ -475,7 +475,7 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
                  "deleted; restore A:STANDARD.LET from a backup",
       standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
                  "read only when it holds half a line or more, and saving the letter writes whole records",
-      standard + "5: letter file A:STND5.LET 2 of its 2 records are no letter lines (their mark column "
+      standard + "5: letter file A:STND5.LET: 2 of its 2 records are no letter lines (their mark column "
                  "holds neither blank, paragraph end nor page break): the file holds something other "
                  "than a letter; restore it from a backup",
       standard + "6: letter file A:STND6.LET is a link to " + outside.string() +
