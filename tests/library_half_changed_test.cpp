@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/stranded_index.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
 #include "support/run_binary.h"
@@ -113,6 +114,33 @@ TEST_F(HalfChangedPackage, AChangeTakesAnIndexLeftAsFI2ForTheListNotForALeftover
   BinaryRun part = runLettersBinary({"--check"});
   EXPECT_NE(part.out.find("A:FI2.LET is left from an interrupted"), std::string::npos) << part.out;
   EXPECT_NE(part.out.find("A:STANDARD.LET is missing, yet"), std::string::npos) << part.out;
+}
+
+// Both libraries on one drive, both indexes missing: FI2.LET is the index of the library whose
+// count is its number of records, and of neither when the counts do not decide.
+TEST_F(HalfChangedPackage, OnADriveBothLibrariesShareTheCountsSayWhoseIndexFI2Is) {
+  PackageSettings oneDrive;
+  oneDrive.dataDrive = 'A';
+  makePackage(oneDrive);
+  program().config.dataDrive = 'A';
+  const LibraryContext standard = libraryContextFor(standardLibrary, program().config);
+  const LibraryContext personal = libraryContextFor(personalLibrary, program().config);
+  writeFile("A/FI2.LET", indexBytesOf({1, 3}));
+  fs::remove(dir / "A/STANDARD.LET");
+  struct Case {
+    int standardCount, personalCount;
+    bool standardsIndex, personalsIndex;
+  };
+  const Case cases[] = {{2, 0, true, false}, {2, 5, true, false}, {5, 2, false, true}, {2, 2, false, false},
+                        {4, 5, false, false}};
+  for (const Case& c : cases) {
+    useLibrary(standardLibrary);
+    setCounters(c.standardCount, 3);
+    useLibrary(personalLibrary);
+    setCounters(c.personalCount, 5);
+    EXPECT_EQ(strandedIndexPath(standard), c.standardsIndex ? "A:FI2.LET" : "") << c.standardCount << " " << c.personalCount;
+    EXPECT_EQ(strandedIndexPath(personal), c.personalsIndex ? "A:FI2.LET" : "") << c.standardCount << " " << c.personalCount;
+  }
 }
 
 TEST_F(HalfChangedPackage, ALetterWhoseSaveStoppedAfterDeletingItsFileCanBeDeleted) {
