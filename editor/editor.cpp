@@ -16,8 +16,34 @@
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
-// The status was left behind while keys were typed ahead (a paste): the last of them shows it.
+// The status was left behind while keys were typed ahead (a paste): it is drawn before the next
+// wait, which comes when they are used up or when a command waits on its own (a question, the
+// tab ruler, a pause), so no frame shows the line and column of an earlier key.
 bool statusBehind = false;
+
+void drawStatusLeftBehind() {
+  if (!statusBehind) return;
+  statusBehind = false;
+  // Where the command left the cursor and its colours stays as it was.
+  Console& c = console();
+  const int row = c.row, col = c.col, fg = c.fg, bg = c.bg;
+  showStatus();
+  c.row = row;
+  c.col = col;
+  c.fg = fg;
+  c.bg = bg;
+}
+
+// While the editor runs, every wait first draws the status it left behind.
+struct StatusBeforeWaits {
+  StatusBeforeWaits() {
+    statusBehind = false;
+    setDrawingLeftBehind(drawStatusLeftBehind);
+  }
+  ~StatusBeforeWaits() { setDrawingLeftBehind(nullptr); }
+  StatusBeforeWaits(const StatusBeforeWaits&) = delete;
+  StatusBeforeWaits& operator=(const StatusBeforeWaits&) = delete;
+};
 
 // While the editor holds the letter, a hang-up or SIGTERM first writes it to a recovery
 // file when it holds changes; once the editor is left (also by a failure on its way to the
@@ -115,13 +141,7 @@ Step editorStep(Step step) {
       if (!statusBehind) showStatus();
       return Step::Cursor;
     case Step::Cursor: placeCursor(); return Step::AwaitKey;
-    case Step::AwaitKey:
-      if (statusBehind && !keysTypedAhead()) {
-        statusBehind = false;
-        showStatus();
-        placeCursor();
-      }
-      return dispatch(waitKey());
+    case Step::AwaitKey: return dispatch(waitKey());
     case Step::Leave: break;
   }
   return Step::Leave;
@@ -129,13 +149,13 @@ Step editorStep(Step step) {
 
 Next enterEditor() {
   LetterHeld held;
+  StatusBeforeWaits statusBeforeWaits;
   // Inside the editor F4 sets tab stops rather than returning to the main program.
   setTrap(4, TrapState::Off);
   useNormal();
   clear();
   drawTitleBar();
   forgetStatus();
-  statusBehind = false;
   drawFrame();
   drawEditorLegend();
 

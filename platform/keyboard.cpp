@@ -7,6 +7,7 @@
 namespace {
 Device theDevice;
 std::deque<Key> typeAhead;  // keys taken from the terminal but not yet delivered
+void (*drawingLeftBehind)() = nullptr;  // see setDrawingLeftBehind()
 
 // One trap: its handler, its state, a press remembered while suspended, and whether its
 // handler is running (a press then reaches the handler's own key reading as a plain key).
@@ -127,7 +128,10 @@ Key readKey() {
   return noKey;
 }
 
+void setDrawingLeftBehind(void (*draw)()) { drawingLeftBehind = draw; }
+
 void beforeWait(Wait kind) {
+  if (drawingLeftBehind && (kind != Wait::Key || typeAhead.empty())) drawingLeftBehind();
   if (theDevice.onWait) theDevice.onWait(kind);
   if (!theDevice.terminal) return;
   // Before a key wait the frame goes out only when no key is waiting (the presenter looks):

@@ -44,6 +44,12 @@ struct ScriptEnded {};
 // screen, or a new kind of work that waits through these services, needs nothing more. Except
 // before a key wait, the frame goes out even while keys are typed ahead: the wait may be long.
 void beforeWait(Wait kind);
+// Drawing a screen has left for the last of the keys typed ahead (the editor's status), set by
+// that screen while it runs, or nullptr. beforeWait() calls it before the terminal is brought up
+// to date - before a key wait once no typed-ahead key is left, before every other wait at once -
+// so no wait, not even one of a command's own (a question, a pause), shows that drawing stale.
+// It draws on the memory screen only, leaving the cursor and the colours as it found them.
+void setDrawingLeftBehind(void (*draw)());
 
 Key readKey();    // never waits; keys of traps that are on run their handlers instead
 Key waitKey();    // shows the screen, then blocks (no CPU) until a key that is not trapped arrives

@@ -315,3 +315,39 @@ TEST_F(UnseenScreenTest, APasteEndsWithTheStatusOfItsLastKey) {
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(bells(run.shown.substr(from)), 1);
 }
+
+// A command that waits on its own at the end of a paste (here the tab ruler, F4): while it
+// waits, the status shows the line and column the paste's last typed key left, not those of a
+// key before the paste.
+TEST_F(UnseenScreenTest, ACommandThatWaitsAfterAPasteShowsTheStatusOfItsLastKey) {
+  SKIP_WITHOUT_VTERM();
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "word ";
+  text += "and the last";
+
+  for (Key k : {Key{'3'}, keyEnter, Key{'P'}, keyEnter}) device().script.push_back(k);
+  for (char c : text) device().script.push_back(static_cast<unsigned char>(c));
+  try {
+    runProgram();
+  } catch (const ScriptEnded&) {
+  }
+  const std::string expected = row(1, 65, 16);
+  ASSERT_NE(expected.find(" L= 2 C="), std::string::npos) << expected;
+
+  PtyProgram run(dir);
+  ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
+  for (const char* k : {"3", "\r", "P", "\r"}) {
+    run.type(k);
+    run.readUntilQuiet(60);
+  }
+  ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
+  run.type(text + "\x1bOS");  // the text and F4 in one write, as a paste comes
+  run.readUntilQuiet(300);
+  VtermScreen terminal(25, 80, true);
+  terminal.feed(run.shown);
+  std::string status, legend;
+  for (int col = 64; col < 80; ++col) status += static_cast<char>(terminal.cell(0, col).glyph);
+  for (int col = 0; col < 80; ++col) legend += static_cast<char>(terminal.cell(22, col).glyph);
+  EXPECT_NE(legend.find("= Insert a tab"), std::string::npos) << legend;
+  EXPECT_EQ(status, expected);
+}
