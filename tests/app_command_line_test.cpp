@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "support/fixture.h"
 #include "support/run_binary.h"
@@ -46,6 +49,34 @@ TEST_F(CommandLineTest, CheckOutsideAPackageDirectoryIsStatus2) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("not a package directory"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// The manual page's synopsis names every option of the usage text's, so that a new mode is
+// not left out of either.
+TEST_F(CommandLineTest, TheManualPageSynopsisNamesEveryOptionOfTheUsageText) {
+  if (lettersBinary() == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
+  const char* sourceSetting = std::getenv("LETTERS_SOURCE");
+  std::filesystem::path source =
+      sourceSetting ? std::filesystem::path(sourceSetting) : std::filesystem::path(__FILE__).parent_path().parent_path();
+  std::ifstream in(source / "docs/letters.1");
+  ASSERT_TRUE(in) << source;
+  std::stringstream page;
+  page << in.rdbuf();
+  const std::string manual = page.str();
+  const size_t from = manual.find(".SH SYNOPSIS"), to = manual.find(".SH DESCRIPTION");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+  const std::string synopsis = manual.substr(from, to - from);
+
+  const std::string usage = runLettersBinary({"--help"}).out;
+  const std::string usageSynopsis = usage.substr(0, usage.find("\n\n"));
+  const std::regex option("--?[a-z]+");
+  int options = 0;
+  for (std::sregex_iterator it(usageSynopsis.begin(), usageSynopsis.end(), option), end; it != end; ++it, ++options) {
+    std::string inRoff;
+    for (char c : it->str()) inRoff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(synopsis.find(inRoff), std::string::npos) << it->str() << " is not in the manual page's synopsis";
+  }
+  EXPECT_GE(options, 9) << usageSynopsis;
 }
 
 }  // namespace
