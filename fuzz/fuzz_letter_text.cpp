@@ -1,7 +1,7 @@
 // A text file brought in with --import (or a kept letter's file read by --recover), whatever its
 // bytes: it is refused or read into a letter of 150 lines of 73 characters, the letter's text
 // form and its kept form read back as the same letter and the same text (the kept form with
-// the library and package it names), and the import into a library leaves the library sound.
+// the library and package it names; the text form also as import reads it), and the import into a library leaves the library sound.
 //
 // Input: the file to import.
 #include <cstdio>
@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(letterText(textField(again.letter->title, titleLength), again.letter->letter,
                             again.letter->anchorLine) == form,
                  "the text form of the letter read back differs");
+      // Export then import: the form read as import reads a text gives the same letter.
+      TextReadingRules asImported;
+      asImported.plainEquivalents = true;
+      asImported.plainParagraphs = true;
+      TextReading imported = readLetterText(form, asImported);
+      FUZZ_CHECK(imported.letter.has_value() && imported.letter->letter.lines == l.letter.lines,
+                 "the text form imported reads back as another letter");
       const int kind = l.keptFrom != 0 ? l.keptFrom : 1 + static_cast<int>(size % 2);
       const std::string package = l.keptFrom != 0 ? l.keptFromPackage : "/a package/dir";
       TextReading kept = readLetterText(keptLetterText(textField(l.title, titleLength), l.letter, kind, package));

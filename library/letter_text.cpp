@@ -19,6 +19,7 @@ constexpr char32_t noBreakSpace = 0x00A0;
 constexpr std::u32string_view markEscape = U"mark ";
 constexpr std::u32string_view anchorEscape = U"anchor line ";
 constexpr std::u32string_view nulEscape = U"00";
+constexpr std::u32string_view noBreakEscape = U"FF";
 constexpr std::u32string_view originEscape = U"kept from the ";
 constexpr std::u32string_view originLibrary = U" library";
 constexpr std::u32string_view originPackage = U" library of ";
@@ -49,12 +50,16 @@ void appendEscape(std::string& out, std::string_view inside) {
   appendUtf8(out, escapeClose);
 }
 
-// Bytes as the characters they show as; byte 0, which shows as a blank, as its escape.
+// Bytes as the characters they show as; byte 0, which shows as a blank, as its escape; and
+// byte 255, the no-break space, as its own, since import takes that character from elsewhere
+// as a blank.
 void appendShown(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
     if (b == 0)
       appendEscape(out, "00");
+    else if (b == 255)
+      appendEscape(out, "FF");
     else
       appendUtf8(out, cp437Unicode[b]);
   }
@@ -201,8 +206,8 @@ bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, const
       size_t close = 0;
       std::u32string inside = insideEscape(chars, k, close);
       if (close == std::string::npos) return refuse(p.column, "an escape \u27E6 without its \u27E7");
-      if (inside == nulEscape) {
-        cells.bytes += '\0';
+      if (inside == nulEscape || inside == noBreakEscape) {
+        cells.bytes += inside == nulEscape ? '\0' : '\xFF';
         cells.columns.push_back(p.column);
       } else if (inside.starts_with(markEscape) && hexValue(inside.substr(markEscape.size())) >= 0 &&
                  isAllBlank(chars, close + 1)) {
@@ -366,12 +371,15 @@ void appendLines(std::string& out, const LetterBuffer& letter) {
   while (last > 0 && isBlankLine(letter.line(last))) --last;
   std::vector<std::string> lines;
   bool marked = false;
-  std::string markSign, escapeSign;
+  // What the reading counts as a mark: the paragraph-end sign or a mark escape (not the escape
+  // of a byte inside the text).
+  std::string markSign, markEscapeStart;
   appendUtf8(markSign, paragraphEndSign);
-  appendUtf8(escapeSign, escapeOpen);
+  appendUtf8(markEscapeStart, escapeOpen);
+  for (char32_t c : markEscape) appendUtf8(markEscapeStart, c);
   for (int n = 1; n <= last; ++n) {
     lines.push_back(textLineOf(letter.line(n)));
-    if (lines.back().find(markSign) != std::string::npos || lines.back().find(escapeSign) != std::string::npos)
+    if (lines.back().find(markSign) != std::string::npos || lines.back().find(markEscapeStart) != std::string::npos)
       marked = true;
   }
   // A text without a single mark is read as a plain text, whose paragraph ends are found

@@ -16,7 +16,8 @@
 //              - a top-of-page line is a rule of 72 "─" and nothing else.
 // Marks are characters the PC character set has no byte for, so no text is ever mistaken
 // for one. What only a foreign file holds is written with escapes of the same kind: "⟦00⟧"
-// for byte 0 inside the text, and "⟦mark XX⟧" at the end of a line whose mark column holds
+// for byte 0 inside the text, "⟦FF⟧" for byte 255 (the no-break space, which import takes
+// from elsewhere as a blank), and "⟦mark XX⟧" at the end of a line whose mark column holds
 // anything but a blank, a paragraph-end mark or the mark of a whole top-of-page line (XX in
 // hexadecimal; "⟦mark 20⟧" keeps a text of 72 rule characters from reading as a page break).
 // A letter without a single mark, in which import would find paragraph ends as in a plain text

@@ -68,17 +68,30 @@ TEST(LetterTextTest, EveryLetterComesBackFromItsTextExactly) {
       {"150 lines", std::string(50, 'T'), full, 0},
       {"text only on line 150", " LEADING BLANK", lastOnly, 0},
       {"an empty letter with a blank title", "", LetterBuffer{}, 0},
+      {"no paragraph mark, and byte 0 in the text", "ADDRESS",
+       letterOf({textLine(std::string("Mr J Smith") + '\0'), textLine("12 High Street"), textLine("Dear Mr Smith,"),
+                 textLine("Thank you for the letter of last week about the order which we sent you."),
+                 textLine("Yours")}),
+       0},
   };
-  for (const Case& c : cases) {
-    const std::string text = letterText(textField(c.title, 50), c.letter, c.anchorLine);
-    TextReading r = readLetterText(text);
-    ASSERT_TRUE(r.letter) << c.what << ": line " << r.refusal.line << ", column " << r.refusal.column
-                          << ": " << r.refusal.message << "\n" << text;
-    EXPECT_EQ(r.letter->title, c.title) << c.what;
-    EXPECT_EQ(r.letter->anchorLine, c.anchorLine) << c.what;
-    for (int n = 1; n <= 150; ++n) EXPECT_EQ(r.letter->letter.line(n), c.letter.line(n)) << c.what << ", line " << n;
-    // And the text of what was read is the same text.
-    EXPECT_EQ(letterText(textField(r.letter->title, 50), r.letter->letter, r.letter->anchorLine), text) << c.what;
+  // Read as the form is read, and as import reads a text (which also finds the paragraphs of a
+  // text without marks): export then import gives the letter back.
+  TextReadingRules importRules;
+  importRules.plainEquivalents = true;
+  importRules.plainParagraphs = true;
+  for (const TextReadingRules& rules : {TextReadingRules{}, importRules}) {
+    SCOPED_TRACE(rules.plainParagraphs ? "read as import reads" : "read as the form");
+    for (const Case& c : cases) {
+      const std::string text = letterText(textField(c.title, 50), c.letter, c.anchorLine);
+      TextReading r = readLetterText(text, rules);
+      ASSERT_TRUE(r.letter) << c.what << ": line " << r.refusal.line << ", column " << r.refusal.column
+                            << ": " << r.refusal.message << "\n" << text;
+      EXPECT_EQ(r.letter->title, c.title) << c.what;
+      EXPECT_EQ(r.letter->anchorLine, c.anchorLine) << c.what;
+      for (int n = 1; n <= 150; ++n) EXPECT_EQ(r.letter->letter.line(n), c.letter.line(n)) << c.what << ", line " << n;
+      // And the text of what was read is the same text.
+      EXPECT_EQ(letterText(textField(r.letter->title, 50), r.letter->letter, r.letter->anchorLine), text) << c.what;
+    }
   }
 }
 
