@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
+#include "platform/drive_listing.h"
 #include "library/library_lock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -46,6 +47,8 @@ std::string stemName(std::string_view stem) { return trimmed(stem); }
 struct ReadingHold {
   int fd = -1;
   bool held = true;  // false: another instance kept the lock past the patience
+  // What is read under the hold is what the drives hold now (drive_listing.h).
+  CurrentNames names;
   ReadingHold() {
     std::string path;
     try {

@@ -1,0 +1,176 @@
+// One package on a GlusterFS volume, mounted twice as two machines: this process works through
+// the mount with --use-readdirp=no (whose name and attribute caches another machine's changes
+// do not refresh), child processes and the program itself through the other. Every change
+// must see what the other machine did just before it, and --check must find both mounts sound.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "library/library_files.h"
+#include "platform/errors.h"
+#include "support/library_builder.h"
+#include "support/run_binary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SharedDriveTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "a FUSE mount of the GlusterFS client needs root";
+    std::string tmpl = (fs::temp_directory_path() / "letters-test-gluster-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    volume = tmpl;
+    int status = volumeScript("up");
+    if (status == 77) GTEST_SKIP() << "FUSE or the packages glusterfs-server glusterfs-client are missing";
+    ASSERT_EQ(status, 0) << "the GlusterFS volume did not come up";
+    up = true;
+    machineA = volume / "m1" / "pkg";
+    machineB = volume / "m2" / "pkg";
+    fs::copy(dir, machineA, fs::copy_options::recursive);
+    // Let the second mount's caches of the first look lapse before this process uses it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    fs::current_path(machineB);
+  }
+
+  void TearDown() override {
+    fs::current_path(dir);
+    if (up) volumeScript("down");
+    std::error_code ec;
+    if (!volume.empty()) fs::remove_all(volume, ec);
+    LibraryTest::TearDown();
+  }
+
+  int volumeScript(const char* what) {
+    std::string script = (fs::path(__FILE__).parent_path().parent_path() / "support" / "gluster-volume.sh").string();
+    std::string command = "'" + script + "' " + what + " '" + volume.string() + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs `change` as the other machine: a child process working through the first mount.
+  // Its exit status, 0 when it raised nothing.
+  int onMachineA(const std::function<void()>& change) {
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+      int code = 0;
+      if (::chdir(machineA.c_str()) != 0) ::_exit(99);
+      try {
+        change();
+      } catch (const RaisedError& e) {
+        code = e.code;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static LetterBuffer oneLine(const std::string& text) {
+    LetterBuffer letter;
+    letter.clear();
+    letter.line(1) = textLine(text);
+    return letter;
+  }
+  SavedLetter saveNew(const std::string& title, const std::string& text) {
+    SaveRequest request;
+    request.newLetter = true;
+    request.title = title50(title);
+    return saveLetterFiles(context(), oneLine(text), 1, request);
+  }
+  void saveLoaded(const ListedLetter& l, const std::string& text, std::optional<uint64_t> loaded) {
+    SaveRequest request;
+    request.letterRecord = l.record;
+    request.loadedStem = l.fileStem;
+    request.title = l.title;
+    request.loadedFingerprint = loaded;
+    saveLetterFiles(context(), oneLine(text), 1, request);
+  }
+  uint64_t fingerprintOf(const ListedLetter& l) {
+    RecordFile file = openLetterFile(letterFileName(context(), l.fileStem));
+    uint64_t f = contentFingerprint(file);
+    closeRecordFile(file);
+    return f;
+  }
+  ListedLetter shown(int n) {
+    return {n, title50("LETTER " + std::to_string(n)), makeStem(context().letterStem, n)};
+  }
+  // The titles the standard library lists, as the program run through the first mount says.
+  std::vector<std::string> titlesOnA() {
+    fs::current_path(machineA);
+    BinaryRun run = runLettersBinary({"--list", "standard"});
+    fs::current_path(machineB);
+    std::vector<std::string> titles;
+    for (const std::string& line : outputLines(run.out)) {
+      size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+      if (c != std::string::npos) titles.push_back(line.substr(b + 1, c - b - 1));
+    }
+    return titles;
+  }
+  // --check of the real program through each mount.
+  void expectSoundOnBoth(const std::string& after) {
+    for (const fs::path& m : {machineA, machineB}) {
+      fs::current_path(m);
+      BinaryRun run = runLettersBinary({"--check"});
+      EXPECT_EQ(run.status, 0) << after << " on " << m << ":\n" << run.out << run.err;
+    }
+    fs::current_path(machineB);
+  }
+  static bool lists(const std::vector<std::string>& titles, const std::string& title) {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  }
+
+  fs::path volume, machineA, machineB;
+  bool up = false;
+};
+
+// What the other machine changed a moment before is what a change here reads: a new letter
+// there and one here both stay listed, a save there of the letter loaded here is kept in a
+// conflict file, and a deletion here leaves the letter just added there listed.
+TEST_F(SharedDriveTest, AChangeReadsWhatTheOtherMachineJustDid) {
+  writeNumberedLibrary(3);
+  fs::copy(dir / "A", machineA / "A", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  for (int round = 1; round <= 3; ++round) {
+    const std::string r = std::to_string(round);
+    // New letters one right after the other.
+    EXPECT_GE(libraryLetterCount(context()), 3);  // this machine has looked at the library
+    ASSERT_EQ(onMachineA([&] { saveNew("A NEW " + r, "a"); }), 0);
+    SavedLetter mine = saveNew("B NEW " + r, "b");
+    std::vector<std::string> titles = titlesOnA();
+    EXPECT_TRUE(lists(titles, "A NEW " + r)) << "round " << r;
+    EXPECT_TRUE(lists(titles, "B NEW " + r)) << "round " << r;
+    expectSoundOnBoth("two new letters, round " + r);
+
+    // The same letter saved there, then here.
+    uint64_t loaded = fingerprintOf(shown(2));
+    ASSERT_EQ(onMachineA([&] { saveLoaded(shown(2), "their words " + r, std::nullopt); }), 0);
+    size_t conflictsBefore = 0, conflictsAfter = 0;
+    for (const auto& e : fs::directory_iterator(machineB))
+      conflictsBefore += e.path().filename().string().starts_with("letters-conflict-");
+    saveLoaded(shown(2), "my words " + r, loaded);
+    for (const auto& e : fs::directory_iterator(machineB))
+      conflictsAfter += e.path().filename().string().starts_with("letters-conflict-");
+    EXPECT_EQ(conflictsAfter, conflictsBefore + 1) << "round " << r << ": their save was overwritten unseen";
+
+    // A new letter there, then a deletion here.
+    EXPECT_GE(libraryLetterCount(context()), 3);
+    ASSERT_EQ(onMachineA([&] { saveNew("A IMPORT " + r, "i"); }), 0);
+    deleteLetterFiles(context(), ListedLetter{mine.record, title50("B NEW " + r), mine.fileStem});
+    titles = titlesOnA();
+    EXPECT_TRUE(lists(titles, "A IMPORT " + r)) << "round " << r << ": the deletion dropped it";
+    expectSoundOnBoth("a new letter then a deletion, round " + r);
+  }
+}
+
+}  // namespace
