@@ -69,10 +69,14 @@ void finishPendingChange() {
   LibraryContext context = libraryContextFor(d->kind, program().config);
   bool stillListed = false;
   {
-    OpenFile index(openIndex(context));
-    long held = std::min<long>(d->countBefore, indexRecordCount(index.file));
+    std::string bytes;
+    {
+      OpenFile index(openIndex(context));
+      bytes = readIndexRecords(index.file);
+    }
+    long held = std::min<long>(d->countBefore, static_cast<long>(bytes.size() / indexRecordLength));
     for (long i = 1; i <= held && !stillListed; ++i)
-      stillListed = decodeIndexRecord(getRecord(index.file, i)).fileStem == d->fileStem;
+      stillListed = indexRecordIn(bytes, i).fileStem == d->fileStem;
   }
   if (stillListed || !validStem(d->fileStem, context.letterStem)) {
     removePending();

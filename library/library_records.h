@@ -78,6 +78,12 @@ RecordFile openIndex(const LibraryContext& context);
 RecordFile openCounters();  // misclet.dat on the program drive
 RecordFile openLetterFile(std::string_view path);
 
+// An index file read whole, cut to its whole records (a part record at the end, of a damaged
+// or foreign file, names no letter and is left out).
+std::string readIndexRecords(RecordFile& index);
+// Record n (from 1) of bytes read whole, as getRecord would read it.
+IndexRecord indexRecordIn(std::string_view indexBytes, long n);
+
 // Records of a letter file: its length / 73 rounded to the nearest whole number.
 long letterLineCount(RecordFile& file);
 // Whole 62-byte records the index file holds.

@@ -21,6 +21,7 @@ struct Listing {
 
 int held = 0;
 std::map<std::string, Listing> listings;
+std::map<char, std::string> driveDirectories;
 double patience = 10.0;
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -76,12 +77,28 @@ Listing& listingOf(const std::string& directory) {
 
 }  // namespace
 
+static void forgetAll() {
+  listings.clear();
+  driveDirectories.clear();
+}
+
 CurrentNames::CurrentNames() {
-  if (held++ == 0) listings.clear();
+  if (held++ == 0) forgetAll();
 }
 
 CurrentNames::~CurrentNames() {
-  if (--held == 0) listings.clear();
+  if (--held == 0) forgetAll();
+}
+
+std::optional<std::string> heldDriveDirectory(char letter) {
+  if (held == 0) return std::nullopt;
+  auto it = driveDirectories.find(letter);
+  if (it == driveDirectories.end()) return std::nullopt;
+  return it->second;
+}
+
+void noteDriveDirectory(char letter, const std::string& directory) {
+  if (held > 0) driveDirectories[letter] = directory;
 }
 
 bool currentNamesHeld() { return held > 0; }

@@ -40,6 +40,11 @@ std::optional<ListedName> listedName(const std::string& directory, std::string_v
 // opened files (false on a file system whose listing gives other numbers than fstat).
 bool listedInodesComparable(const std::string& directory);
 
+// The directory a drive letter was found in during this change (nothing when not held, or
+// not yet looked for), and the note of it.
+std::optional<std::string> heldDriveDirectory(char letter);
+void noteDriveDirectory(char letter, const std::string& directory);
+
 // The change's own steps, so the listing stays what the directory holds.
 void noteCreated(const std::string& directory, const std::string& name, uint64_t inode);
 void noteRenamed(const std::string& directory, const std::string& from, const std::string& to);

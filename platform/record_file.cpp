@@ -65,7 +65,10 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
       return std::nullopt;
     }
     std::string upper(1, letter), lower(1, asciiLower(letter));
-    if (isDirectory(upper)) {
+    // Under the lock a drive's directory is looked for once per change.
+    if (std::optional<std::string> known = heldDriveDirectory(letter)) {
+      h.directory = *known;
+    } else if (isDirectory(upper)) {
       h.directory = upper;
     } else if (isDirectory(lower)) {
       h.directory = lower;
@@ -73,6 +76,7 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
       code = errDiskNotReady;
       return std::nullopt;
     }
+    noteDriveDirectory(letter, h.directory);
     h.name = std::string(path.substr(2));
   }
   // No path may leave the drive's directory, nor name the directory itself.
@@ -140,8 +144,12 @@ std::pair<std::string, std::string> splitHost(const std::string& host) {
 // file this open creates: a name the client still answers from its cache (another machine
 // having replaced or removed the file) is opened again once that lapses. A name the listing
 // lacks is created exclusively, so a cached name is never taken for a new file.
-int openCurrent(const std::string& host, int flags, Where w) {
-  if (!currentNamesHeld()) return ::open(host.c_str(), flags, 0644);
+int openCurrent(const std::string& host, int flags, Where w, struct stat* opened = nullptr) {
+  if (!currentNamesHeld()) {
+    int fd = ::open(host.c_str(), flags, 0644);
+    if (fd >= 0 && opened != nullptr && ::fstat(fd, opened) != 0) opened->st_mode = 0;
+    return fd;
+  }
   auto [directory, name] = splitHost(host);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(currentNamesPatienceSeconds());
@@ -152,6 +160,10 @@ int openCurrent(const std::string& host, int flags, Where w) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::optional<ListedName> listed = listedName(directory, name);
+    if (!listed && (flags & O_CREAT) == 0) {
+      errno = ENOENT;  // the directory holds no such file: nothing to open
+      return -1;
+    }
     int how = flags;
     if (!listed && (how & O_CREAT) != 0) how |= O_EXCL;
     int fd = ::open(host.c_str(), how, 0644);
@@ -162,14 +174,11 @@ int openCurrent(const std::string& host, int flags, Where w) {
       return fd;
     }
     struct stat st{};
-    if (::fstat(fd, &st) != 0) return fd;  // the caller's fstat reports it
+    if (::fstat(fd, &st) != 0) st.st_mode = 0;  // the caller finds it no plain file
+    if (opened != nullptr) *opened = st;
     if (!listed) {
-      if ((how & O_CREAT) != 0) {
-        noteCreated(directory, name, st.st_ino);
-        return fd;
-      }
-      ::close(fd);  // opened a file the directory no longer holds
-      continue;
+      noteCreated(directory, name, st.st_ino);
+      return fd;
     }
     // A link's own inode is not its target's: a link is taken as the client finds it.
     if (st.st_ino == listed->inode || listed->type == DT_LNK || !listedInodesComparable(directory))
@@ -184,15 +193,15 @@ int openCurrent(const std::string& host, int flags, Where w) {
 RecordFile openWith(std::string_view path, int recordLength, int flags, Where w) {
   std::string host = hostPathOf(path, w);
   faultPoint(w);
-  int fd = openCurrent(host, flags | O_NONBLOCK, w);
+  struct stat st{};
+  int fd = openCurrent(host, flags | O_NONBLOCK, w, &st);
   int err = errno;
   if (fd < 0 && (flags & O_EXCL) == 0 && (err == EACCES || err == EROFS || err == EPERM)) {
     // A write-protected file can still be read; writing it raises 70 when it is tried.
-    fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w);
+    fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w, &st);
   }
   if (fd < 0) raiseErrno(err, w);
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     raiseError(errFileNotFound, w);
   }
@@ -262,6 +271,41 @@ long fileLength(RecordFile& file, Where w) {
   if (::fstat(file.fd, &st) != 0) raiseErrno(errno, w);
   operationDone();
   return static_cast<long>(st.st_size);
+}
+
+std::string getAllBytes(RecordFile& file, long maxBytes, Where w) {
+  faultPoint(w);
+  std::string bytes;
+  constexpr size_t chunk = 1 << 20;
+  while (static_cast<long>(bytes.size()) < maxBytes) {
+    size_t done = bytes.size();
+    size_t want = std::min(chunk, static_cast<size_t>(maxBytes) - done);
+    bytes.resize(done + want);
+    ssize_t got = ::pread(file.fd, bytes.data() + done, want, static_cast<off_t>(done));
+    if (got < 0) {
+      bytes.resize(done);
+      if (errno == EINTR) continue;
+      raiseErrno(errno, w);
+    }
+    bytes.resize(done + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < want) break;  // a short read of a plain file is its end
+  }
+  operationDone();
+  return bytes;
+}
+
+void putAllBytes(RecordFile& file, std::string_view bytes, Where w) {
+  faultPoint(w);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      raiseError(errno == EBADF ? errWriteProtected : diskErrorCode(errno), w);
+    }
+    done += static_cast<size_t>(put);
+  }
+  operationDone();
 }
 
 void closeRecordFile(RecordFile& file) {
@@ -342,14 +386,14 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   // Without O_NONBLOCK a named pipe in the file's place would wait for a writer forever;
   // only a regular file is read at all.
   int fd = -1;
+  struct stat st{};
   try {
-    fd = openCurrent(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, Where::current());
+    fd = openCurrent(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, Where::current(), &st);
   } catch (const RaisedError&) {
     return false;
   }
   if (fd < 0) return false;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
