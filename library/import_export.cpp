@@ -363,22 +363,38 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
 }  // namespace
 
 int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
-  ReadingHold hold;
-  if (!hold.held) {
-    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
-    return exitTransferRefused;
-  }
-  for (int kind : kinds) {
-    const LibraryContext context = contextOf(kind);
-    for (const IndexRecord& r : listedRecords(context)) {
-      StoredLines s = readStoredLetter(context, r);
-      std::string lines = s.read ? std::to_string(s.records) : "missing";
-      std::fprintf(out, "%s\t%s\t%s\t%s\n", libraryName(kind), shown(stemName(r.fileStem)).c_str(),
-                   shown(trimmed(r.title)).c_str(), lines.c_str());
+  // Read under the hold, written after it: a reader of standard output that is slow (or never
+  // reads) must not keep every other user's saves waiting on the lock.
+  std::string listing;
+  {
+    ReadingHold hold;
+    if (!hold.held) {
+      std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+      return exitTransferRefused;
+    }
+    for (int kind : kinds) {
+      const LibraryContext context = contextOf(kind);
+      for (const IndexRecord& r : listedRecords(context)) {
+        StoredLines s = readStoredLetter(context, r);
+        std::string lines = s.read ? std::to_string(s.records) : "missing";
+        listing += std::string(libraryName(kind)) + "\t" + shown(stemName(r.fileStem)) + "\t" +
+                   shown(trimmed(r.title)) + "\t" + lines + "\n";
+      }
     }
   }
+  std::fputs(listing.c_str(), out);
   return exitTransferDone;
 }
+
+namespace {
+// What an export has to write once the libraries are read: a letter's text (to standard output
+// when `target` is empty, else to that file) or a line for standard error.
+struct ExportOutput {
+  std::string text;
+  std::filesystem::path target;
+  bool message = false;
+};
+}  // namespace
 
 int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) {
   const bool toOutput = request.directory.empty() || request.directory == "-";
@@ -393,7 +409,9 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   }
   int status = exitTransferDone;
   std::vector<bool> used(request.selectors.size(), false);
-  bool first = true;
+  // Everything is read under the hold and written after it (see listLetters).
+  std::vector<ExportOutput> outputs;
+  auto message = [&](const std::string& text) { outputs.push_back({text, {}, true}); };
   {
     ReadingHold hold;
     if (!hold.held) {
@@ -407,30 +425,32 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
         const std::string stem = stemName(r.fileStem);
         StoredLines s = readStoredLetter(context, r);
         if (!s.read) {
-          std::fprintf(err, "letters: %s library, %s: its letter file is missing; not exported\n",
-                       libraryName(kind), shown(stem).c_str());
+          message("letters: " + std::string(libraryName(kind)) + " library, " + shown(stem) +
+                  ": its letter file is missing; not exported\n");
           status = exitTransferRefused;
           continue;
         }
         if (s.records > letterLines) {
-          std::fprintf(err, "letters: %s library, %s: its file holds %ld lines; the first 150 are exported\n",
-                       libraryName(kind), shown(stem).c_str(), s.records);
+          message("letters: " + std::string(libraryName(kind)) + " library, " + shown(stem) +
+                  ": its file holds " + std::to_string(s.records) + " lines; the first 150 are exported\n");
           status = exitTransferRefused;
         }
-        const std::string text = letterText(r.title, s.letter, r.anchorLine);
-        if (toOutput) {
-          if (!first) std::fputc('\n', out);
-          std::fputs(text.c_str(), out);
-          first = false;
-          continue;
-        }
-        std::string why;
-        fs::path target = fs::path(request.directory) / (shown(stem) + ".txt");
-        if (!writeWhole(target, text, why)) {
-          std::fprintf(err, "letters: %s: %s\n", target.c_str(), why.c_str());
-          status = exitTransferRefused;
-        }
+        outputs.push_back({letterText(r.title, s.letter, r.anchorLine),
+                           toOutput ? fs::path() : fs::path(request.directory) / (shown(stem) + ".txt")});
       }
+    }
+  }
+  bool first = true;
+  for (const ExportOutput& o : outputs) {
+    if (o.message) {
+      std::fputs(o.text.c_str(), err);
+    } else if (toOutput) {
+      if (!first) std::fputc('\n', out);
+      std::fputs(o.text.c_str(), out);
+      first = false;
+    } else if (std::string why; !writeWhole(o.target, o.text, why)) {
+      std::fprintf(err, "letters: %s: %s\n", o.target.c_str(), why.c_str());
+      status = exitTransferRefused;
     }
   }
   for (size_t i = 0; i < used.size(); ++i) {
