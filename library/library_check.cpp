@@ -63,6 +63,15 @@ std::vector<std::string> driveEntryNames(const std::string& drive) {
   return names;
 }
 
+// A name, in capitals, of a record file the program reads on this drive (the counters, the
+// chaining record, the disk number, an index); letter files are checked with their library.
+bool isRecordFileName(const std::string& upper, bool programDrive, bool dataDrive) {
+  if (programDrive && (upper == inCapitals(countersFileName) || upper == "SRCH.DAT" ||
+                       upper == "DISKID" || upper == "STANDARD.LET"))
+    return true;
+  return dataDrive && upper == "PERSONAL.LET";
+}
+
 // What stands at a name where a plain file should, said as a check says it.
 std::string notAFile(const std::string& path) {
   switch (entryKind(path)) {
@@ -265,10 +274,22 @@ std::vector<std::string> checkDrives(const Configuration& config) {
                                 : path + " " + notAFile(path) +
                                       ": no deletion can go ahead until it is removed");
       }
-      if (drive == program && (upper == "SRCH.DAT" || upper == lockFileName) && !file)
+      const bool link = entryKind(path) == EntryKind::link;
+      if (link && isRecordFileName(upper, drive == program, drive == data)) {
+        // A link is read where it leads to a plain file, never written or created through.
+        problems.push_back(path + " is a link to " + linkTarget(path) +
+                           (fileExists(path) ? ": the program reads it but never writes through a link" +
+                                                   std::string(upper == "SRCH.DAT" ? ", so leaving the letters cannot pass "
+                                                                                     "their state back to the main program"
+                                                                                   : "")
+                                             : ", which leads nowhere: the program reads it as missing and "
+                                               "never creates the file it names") +
+                           "; put the file itself there");
+      } else if (drive == program && (upper == "SRCH.DAT" || upper == lockFileName) && !file) {
         problems.push_back(path + " " + notAFile(path) + ": the program cannot " +
                            (upper == "SRCH.DAT" ? "start" : "save or delete") +
                            " until it is replaced by a file");
+      }
     }
   }
   return problems;

@@ -194,8 +194,16 @@ RecordFile openWith(std::string_view path, int recordLength, int flags, Where w)
   std::string host = hostPathOf(path, w);
   faultPoint(w);
   struct stat st{};
-  int fd = openCurrent(host, flags | O_NONBLOCK, w, &st);
+  // Never through a link: a record file is created only as a plain file in its drive's
+  // directory, and no file elsewhere is opened for writing. A link to an existing plain file
+  // is still read (a package may have been put together with links); a write through it
+  // raises 70, and a change replaces the link itself with a file of its own.
+  int fd = openCurrent(host, flags | O_NONBLOCK | O_NOFOLLOW, w, &st);
   int err = errno;
+  if (fd < 0 && err == ELOOP && (flags & O_EXCL) == 0) {
+    fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w, &st);
+    if (fd < 0) raiseError(errFileNotFound, w);  // a link that leads nowhere is no file
+  }
   if (fd < 0 && (flags & O_EXCL) == 0 && (err == EACCES || err == EROFS || err == EPERM)) {
     // A write-protected file can still be read; writing it raises 70 when it is tried.
     fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w, &st);

@@ -18,7 +18,9 @@ struct RecordFile {
 };
 
 // Opens for reading and writing, creating the file when it is missing. Anything but a plain
-// file at the name (a directory, a FIFO, a device) raises 53.
+// file at the name (a directory, a FIFO, a device) raises 53. A link is never written or
+// created through: a link to an existing plain file opens it for reading only, and a link
+// that leads nowhere raises 53.
 RecordFile openRecordFile(std::string_view path, int recordLength, Where w = Where::current());
 // Record n (from 1), exactly recordLength bytes; what the file does not hold reads as zero bytes.
 std::string getRecord(RecordFile& file, long n, Where w = Where::current());
