@@ -28,6 +28,8 @@ constexpr std::string_view temporaryNames[] = {temporaryIndexName, savedIndexTem
                                                countersTemp, pendingTemp};
 // A deletion past its commit point whose last steps are still to be done (program drive).
 constexpr std::string_view pendingDeletionName = "LETTERS.FIN";
+// A deletion note that did not fit the library when a change found it, set aside unread.
+constexpr std::string_view keptNoteName = "KEPT.FIN";
 
 // A record file that is closed when the procedure using it ends, also when a failure is
 // raised part-way, so no file stays open on the way to the error handler.
