@@ -13,7 +13,8 @@ volume=letterstest
 
 down() {
   for m in "$S/m1" "$S/m2"; do
-    if mountpoint -q "$m" 2>/dev/null; then umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null; fi
+    # Also a mount whose client has died (where mountpoint(1) cannot look).
+    if grep -qs " $m fuse" /proc/mounts; then umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null; fi
   done
   if [ -f "$S/run/glusterd.pid" ]; then
     gluster --mode=script --glusterd-sock="$S/run/glusterd.socket" volume stop $volume force >/dev/null 2>&1
