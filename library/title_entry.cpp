@@ -6,6 +6,9 @@
 #include "app/program.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
+#include "library/letter_text.h"
+#include "library/stranded_index.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -16,12 +19,6 @@ constexpr int firstTitleColumn = 16;
 constexpr std::string_view entryPrompt = "Type the name of your document and press Enter.";
 constexpr std::string_view titleInUse = " TITLE ALREADY IN USE - SELECT ANOTHER ";
 
-std::string upperCase(std::string title) {
-  for (char& c : title)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return title;
-}
-
 bool titleUsed(const std::string& title) {
   const LibraryContext& context = program().library;
   LibraryCounters c;
@@ -30,6 +27,7 @@ bool titleUsed(const std::string& title) {
     c = readCounters(counters.file, context);
   }
   if (c.letterCount <= 0) return false;
+  placeStrandedIndex(context);
   OpenFile index(openIndex(context));
   int listed = listedLetterCount(c, index.file);
   for (int i = 1; i <= listed; ++i)
@@ -63,7 +61,7 @@ bool enterNewTitle() {
       } else if (k == keyEsc) {
         p.backedOut = -1;
         return false;
-      } else if (k == keyRight || (!isExtended(k) && k >= 32 && k <= 125)) {
+      } else if (k == keyRight || (!isExtended(k) && cp437Typeable(k))) {
         if (k != keyRight) {
           title[static_cast<size_t>(position - 1)] = static_cast<char>(k);
           print(std::string(1, static_cast<char>(k)));
@@ -76,7 +74,7 @@ bool enterNewTitle() {
       }
     }
 
-    title = upperCase(title);
+    title = storedTitle(title);
     if (!titleUsed(title)) {
       p.letterTitle = title;
       return true;

@@ -137,19 +137,19 @@ TEST_F(ImportExportTest, ListAndExportNameTheirLetters) {
   writeNumberedLibrary(3);
   fs::remove(dir / "A/STND2.LET");
   useLibrary(personalLibrary);
-  writeLibrary({{"CAF\x82 MENU", {textLine("Soup", paragraphMark), textLine("Bread")}}});
+  writeLibrary({{"CAF\x90 MENU", {textLine("Soup", paragraphMark), textLine("Bread")}}});
 
   Outcome listed = run({"--list"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out,
             "standard\tSTND1\tLETTER 1\t1\nstandard\tSTND2\tLETTER 2\tmissing\nstandard\tSTND3\tLETTER 3\t1\n"
-            "personal\tPERS1\tCAF\u00e9 MENU\t2\n");
-  EXPECT_EQ(run({"--list", "personal"}).out, "personal\tPERS1\tCAF\u00e9 MENU\t2\n");
+            "personal\tPERS1\tCAF\u00c9 MENU\t2\n");
+  EXPECT_EQ(run({"--list", "personal"}).out, "personal\tPERS1\tCAF\u00c9 MENU\t2\n");
 
   // By title (in any case) or stem, in the order of the libraries, to standard output.
   Outcome some = run({"--export", "Caf\u00e9 menu", "stnd3"});
   EXPECT_EQ(some.status, 0) << some.err;
-  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\n\nCAF\u00e9 MENU\n\nSoup\u21B5\nBread\n");
+  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\n\nCAF\u00c9 MENU\n\nSoup\u21B5\nBread\n");
   // A name that matches nothing and a letter whose file is gone are said, and the rest written.
   Outcome missing = run({"--export", "standard", "NO SUCH LETTER", "LETTER 2", "LETTER 1", "-o", "-"});
   EXPECT_EQ(missing.status, 1);
@@ -164,6 +164,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   std::string lines151 = "LONG\n\n";
   for (int i = 0; i < 151; ++i) lines151 += "x\n";
   writeFile("in/euro.txt", "PRICES\n\nTea 2\nCoffee \u20AC3\n");
+  writeFile("in/hanzi.txt", "PRICES\n\nTea \u2013 2\nCoffee \u4E2D\n");
   writeFile("in/taken.txt", "letter 1\n\ntext\n");
   writeFile("in/longtitle.txt", std::string(51, 'T') + "\n\ntext\n");
   writeFile("in/lines151.txt", lines151);
@@ -181,11 +182,12 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
     std::string message;  // a part of standard error
   };
   const Case cases[] = {
-      {{"in/euro.txt"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/euro.txt", "--strict"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/hanzi.txt"}, "in/hanzi.txt: line 4, column 8: \"\u4E2D\" (U+4E2D) is not in the PC character set (code page 437) and has no plain equivalent"},
       {{"in/taken.txt"}, "the title \"LETTER 1\" is in use in the standard library: import the letter under another one with --title"},
       {{"in/good.txt", "--title", "letter 2"}, "the title \"LETTER 2\" is in use"},
       {{"in/longtitle.txt"}, "line 1, column 1: the title has 51 characters; a title has at most 50"},
-      {{"in/good.txt", "--title", "tilde~"}, "cannot be in a title"},
+      {{"in/good.txt", "--title", "no\u00A0break"}, "cannot be in a title"},
       {{"in/lines151.txt"}, "line 153: the letter passes 150 lines here"},
       {{"in/binary.txt"}, "binary file"},
       {{"in/fifo"}, "is not a regular file"},
@@ -208,7 +210,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   }
 
   // Several files: the good one goes in, the others are refused, and the status says so.
-  Outcome mixed = run({"--import", "in/euro.txt", "in/good.txt", "in/fifo", "--to", "standard"});
+  Outcome mixed = run({"--import", "in/hanzi.txt", "in/good.txt", "in/fifo", "--to", "standard"});
   EXPECT_EQ(mixed.status, 1);
   EXPECT_EQ(mixed.out, "in/good.txt: imported into the standard library as STND3 \"GOOD\", 1 line\n");
   EXPECT_EQ(outputLines(mixed.err).size(), 2u) << mixed.err;
@@ -222,16 +224,17 @@ TEST_F(ImportExportTest, StrayLetterFilesAndRecoveryFilesComeBack) {
   writeNumberedLibrary(2);
   const std::string stray = letterBytes({textLine("Found again", paragraphMark), topOfPageLine(), textLine("\x01")});
   writeFile("B/PERS7.LET", stray);
-  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found again"});
+  // A title with characters past ASCII: c-cedilla has a capital in the code page, a-grave none.
+  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found \u00e7a ~ \u00e0"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(listedLetters().at(title50("FOUND AGAIN")), stray);
+  EXPECT_EQ(listedLetters().at(title50("FOUND \x80" "A ~ \x85")), stray);
   EXPECT_EQ(decodeIndexRecord(readFile("B/PERSONAL.LET").substr(2 * 62)).anchorLine, 3);
 
   LetterBuffer letter;
   letter.line(1) = textLine("Typed before the hang-up", paragraphMark);
   letter.line(3) = topOfPageLine();
   letter.line(4) = textLine("and after the page break");
-  std::string path = writeRecoveryFile(title50("LETTER 2"), letter);
+  std::string path = writeRecoveryFile(title50("LETTER 2"), letter, personalLibrary);
   ASSERT_FALSE(path.empty());
   // Its title is taken (the letter that was open): the message says what to do.
   Outcome taken = run({"--import", path, "--to", "personal"});
