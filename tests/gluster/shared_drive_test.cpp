@@ -93,13 +93,15 @@ class SharedDriveTest : public LibraryTest {
     request.title = title50(title);
     return saveLetterFiles(context(), oneLine(text), 1, request);
   }
-  void saveLoaded(const ListedLetter& l, const std::string& text, std::optional<uint64_t> loaded) {
+  SavedLetter saveLoaded(const ListedLetter& l, const std::string& text, std::optional<uint64_t> loaded,
+                         std::optional<uint64_t> theirsToKeep = std::nullopt) {
     SaveRequest request;
     request.letterRecord = l.record;
     request.loadedStem = l.fileStem;
     request.title = l.title;
     request.loadedFingerprint = loaded;
-    saveLetterFiles(context(), oneLine(text), 1, request);
+    request.theirsToKeep = theirsToKeep;
+    return saveLetterFiles(context(), oneLine(text), 1, request);
   }
   uint64_t fingerprintOf(const ListedLetter& l) {
     RecordFile file = openLetterFile(letterFileName(context(), l.fileStem));
@@ -140,8 +142,8 @@ class SharedDriveTest : public LibraryTest {
 };
 
 // What the other machine changed a moment before is what a change here reads: a new letter
-// there and one here both stay listed, a save there of the letter loaded here is kept in a
-// conflict file, and a deletion here leaves the letter just added there listed.
+// there and one here both stay listed, a save there of the letter loaded here is found before
+// anything is written over it, and a deletion here leaves the letter just added there listed.
 TEST_F(SharedDriveTest, AChangeReadsWhatTheOtherMachineJustDid) {
   writeNumberedLibrary(3);
   fs::copy(dir / "A", machineA / "A", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -157,16 +159,17 @@ TEST_F(SharedDriveTest, AChangeReadsWhatTheOtherMachineJustDid) {
     EXPECT_TRUE(lists(titles, "B NEW " + r)) << "round " << r;
     expectSoundOnBoth("two new letters, round " + r);
 
-    // The same letter saved there, then here.
+    // The same letter saved there, then here: the save here finds their version under the
+    // lock and writes nothing until it is agreed to keep theirs aside, then keeps it.
     uint64_t loaded = fingerprintOf(shown(2));
     ASSERT_EQ(onMachineA([&] { saveLoaded(shown(2), "their words " + r, std::nullopt); }), 0);
-    size_t conflictsBefore = 0, conflictsAfter = 0;
-    for (const auto& e : fs::directory_iterator(machineB))
-      conflictsBefore += e.path().filename().string().starts_with("letters-conflict-");
-    saveLoaded(shown(2), "my words " + r, loaded);
-    for (const auto& e : fs::directory_iterator(machineB))
-      conflictsAfter += e.path().filename().string().starts_with("letters-conflict-");
-    EXPECT_EQ(conflictsAfter, conflictsBefore + 1) << "round " << r << ": their save was overwritten unseen";
+    SavedLetter first = saveLoaded(shown(2), "my words " + r, loaded);
+    EXPECT_FALSE(first.written) << "round " << r << ": their save was overwritten unseen";
+    if (!first.written) {
+      SavedLetter kept = saveLoaded(shown(2), "my words " + r, loaded, first.theirFingerprint);
+      EXPECT_TRUE(kept.written) << "round " << r;
+      EXPECT_FALSE(kept.theirsKeptIn.empty()) << "round " << r << ": their version was not kept";
+    }
 
     // A new letter there, then a deletion here.
     EXPECT_GE(libraryLetterCount(context()), 3);
