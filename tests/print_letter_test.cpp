@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
+#include "print/page_layout.h"
 #include "print/print.h"
 #include "support/fixture.h"
 #include "support/spooler.h"
@@ -131,6 +132,8 @@ TEST_F(PrintTest, PagesAreLaidOutByteForByte) {
     expected += "\f";
     EXPECT_EQ(printed(), expected);
     EXPECT_EQ(trapState(10), TrapState::Off);
+    // --pdf draws the same output without a printer
+    EXPECT_EQ(letterPrinterOutput(program().letter, program().lineCount), expected);
   }
 }
 
