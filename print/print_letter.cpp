@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/frame.h"
@@ -105,7 +106,13 @@ void printLetter() {
   // opened once the letter is there, under its title.
   setTrap(stopKey, TrapState::Suspended);
   loadLetter(program().list.selectedRecord());
-  PrintJob job(jobTitle());
+  std::optional<PrintJob> job;
+  try {
+    job.emplace(jobTitle());
+  } catch (...) {
+    setTrap(stopKey, TrapState::Off);  // a printer refused at once leaves F10 to the list
+    throw;
+  }
   setTrap(stopKey, TrapState::On);
   try {
     printPages();
@@ -113,7 +120,7 @@ void printLetter() {
     // F10: what was printed so far is the job
   }
   setTrap(stopKey, TrapState::Off);
-  job.finish();
+  job->finish();
 }
 }  // namespace
 
