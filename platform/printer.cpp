@@ -87,8 +87,11 @@ std::string refusalIn(const std::string& answer, std::string_view expected, std:
 [[noreturn]] void fail(int code, std::source_location w) {
   if (helper.pid > 0) {
     // The helper stopped reading: it has said why, or it ended.
-    std::string reason = refusalIn(helperAnswer(std::chrono::milliseconds(500)), "\x01",
-                                   "the print helper ended in the middle of the job");
+    std::string answer = helperAnswer(std::chrono::milliseconds(500));
+    std::string reason = answer.rfind("refused ", 0) == 0 ? answer.substr(8)
+                         : code == errDeviceTimeout
+                             ? "the print helper took nothing for " + std::to_string(writePatience.count()) + " seconds"
+                             : "the print helper ended in the middle of the job";
     refuse(reason, w, code);
   }
   if (code == errDeviceTimeout) refuse("LPT1 took nothing for " + std::to_string(writePatience.count()) + " seconds", w, code);

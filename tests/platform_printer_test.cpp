@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/errors.h"
 #include "platform/exit_notes.h"
 #include "platform/keyboard.h"
@@ -205,5 +206,12 @@ TEST_F(PrinterTest, TheVariablesWinOverThePackagesFile) {
   ::unsetenv("LETTERS_PRINTER_FONT");
   writeFile("printer.conf", "quue = office\n");
   EXPECT_EQ(printerSetting().queue, "");
-  EXPECT_EQ(checkPrinterConf().size(), 1u);
+  // --check names the line among the package's inconsistencies.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(runCommandLine({"--check"}, out, stderr), exitCheckProblems);
+  std::rewind(out);
+  std::string said;
+  for (char line[512]; std::fgets(line, sizeof line, out) != nullptr;) said += line;
+  std::fclose(out);
+  EXPECT_NE(said.find("\nprinter.conf line 1: \"quue\" is no setting"), std::string::npos) << said;
 }
