@@ -141,5 +141,7 @@ int main(int argc, char** argv) {
     else return usage();
   }
   if (pdf == !queue.empty()) return usage();
-  return pdf ? writePdf(settings) : printJob(queue, settings);
+  int status = pdf ? writePdf(settings) : printJob(queue, settings);
+  releaseFontCaches();
+  return status;
 }

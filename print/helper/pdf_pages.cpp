@@ -239,3 +239,8 @@ PaperSize defaultPaper() {
   if (width > 0 && height > 0) return paperOfHundredthsMm(width * 100, height * 100);
   return paper;
 }
+
+void releaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}

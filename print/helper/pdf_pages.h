@@ -30,3 +30,7 @@ PaperSize defaultPaper();
 // reports (hundredths of millimetres).
 bool paperNamed(const std::string& name, PaperSize& paper);
 PaperSize paperOfHundredthsMm(int width, int length);
+
+// Gives back what cairo and fontconfig keep for the whole process (font caches), so that the
+// helper ends with nothing of theirs held: called once, after the last PDF.
+void releaseFontCaches();
