@@ -100,6 +100,7 @@ void printPages() {
 void printLetter() {
   showPrinting();
   attachTrap(stopKey, stopPrinting);
+  alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
   setTrap(stopKey, TrapState::On);
 
   // F10 waits while the letter loads: a press then stops the job right after. The job is
