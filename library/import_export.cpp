@@ -591,7 +591,12 @@ int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, 
   std::vector<bool> used(1, false);
   for (int kind : kinds) {
     const LibraryContext context = contextOf(kind);
-    for (const IndexRecord& r : listedRecords(context)) {
+    const Listed listed = listedRecords(context);
+    if (!listed.unreadable.empty()) {
+      sayUnreadable(err, kind, listed);
+      return exitTransferRefused;
+    }
+    for (const IndexRecord& r : listed.records) {
       if (!selected({selector}, r, used)) continue;
       if (++matches > 1) {
         std::fprintf(err, "letters: \"%s\" names a letter in both libraries: say standard or personal\n",
