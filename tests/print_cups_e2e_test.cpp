@@ -443,6 +443,8 @@ TEST_P(DirectPrinting, EachPrintIsOneJobOfTheProgramsOwnPdf) {
   const std::vector<TestLetter> letters = {
       {"EMPTY", {}},
       {"EVERY GLYPH", everyGlyph()},
+      {"ONE LINE", stored({glyphText})},
+      {"FULL PAGE", stored(taggedLines("FULL", 1, 57))},
       {"ONE LINE OVER", stored(taggedLines("OVER", 1, 58))},
       {"LONGEST", stored(taggedLines("LONG", 1, 99) + std::vector<std::string>{glyphText} + taggedLines("LONG", 101, 150))},
       {"PAGE BREAKS", stored({"-", "BREAK line 2", "BREAK line 3", "-", "BREAK line 5", "-"})},
