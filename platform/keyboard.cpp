@@ -64,6 +64,8 @@ bool keyWaiting() {
   return !theDevice.script.empty();
 }
 
+bool keyReadAhead() { return !typeAhead.empty() || (!theDevice.terminal && !theDevice.script.empty()); }
+
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
   // Keys already taken are handed out first; the terminal is asked only when they are used

@@ -52,6 +52,7 @@ void pause(int ticks);   // ticks of 1/18.2 s; typed keys stay queued
 void shortPause();       // the editor's short message pause, 1 s
 void checkTraps();       // a step boundary of long work: trapped keys typed meanwhile act now
 bool keyWaiting();       // a key is queued (tests and the presenter)
+bool keyReadAhead();     // a key already taken in waits behind the one just read; asks the terminal nothing
 
 enum class TrapState { Off, On, Suspended };
 using TrapHandler = std::function<void()>;

@@ -113,7 +113,7 @@ TEST_F(EditorTypingTest, RefusedCharactersBeepAndChangeNothing) {
   program().letter.line(2) = topOfPageLine();
   setLine(1, "keep");
   open();
-  for (Key k : {Key{keyTab}, Key{'~'}, Key{127}, Key{31}, Key{200}}) pressOne(k);
+  for (Key k : {Key{28}, Key{'~'}, Key{127}, Key{31}, Key{200}}) pressOne(k);
   pressOne(keyDown);
   pressOne('a');
   pressOne(keyIns);
