@@ -36,6 +36,7 @@ void keepWithinBounds(EditHistory& h) {
   while (!h.undo.empty() && (h.undo.size() > historyStepLimit || historyBytes(h) > historyByteLimit)) {
     h.stepBytes -= stepSize(h.undo.front());
     h.undo.pop_front();
+    ++h.droppedSteps;
   }
 }
 

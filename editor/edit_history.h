@@ -50,6 +50,7 @@ struct EditHistory {
   std::deque<EditStep> undo;       // oldest first
   std::vector<EditStep> redo;      // the next to redo last
   size_t stepBytes = 0;            // what the steps of both lists hold (see stepSize)
+  size_t droppedSteps = 0;         // the oldest steps the bounds took away
   // The open command.
   bool open = false;
   EditKind openKind = EditKind::Move;
