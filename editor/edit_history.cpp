@@ -1,24 +1,42 @@
 #include "editor/edit_history.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr char lineEnd = '\n';
 constexpr char escape = 0x7F;
 
-// Heap bytes a string holds beyond its own object (none while it fits in the object).
+// Heap bytes a string holds beyond its own object (none while it fits in the object), as the
+// allocator hands them out: with its header, in 16-byte units.
 size_t heapBytes(const std::string& s) {
   static const size_t inPlace = std::string().capacity();
-  return s.capacity() > inPlace ? s.capacity() + 1 : 0;
+  return s.capacity() > inPlace ? (s.capacity() + 1 + 8 + 15) / 16 * 16 : 0;
+}
+
+// A step's share of the blocks the list keeps its steps in, beyond the step itself.
+constexpr size_t listShare = 16;
+
+// How many of the n bytes from a and b agree, counted from the start (step 1) or from the end
+// (step -1, a and b then point just past their last byte); whole blocks are compared first.
+size_t agreeing(const char* a, const char* b, size_t n, int step) {
+  constexpr size_t block = 64;
+  size_t i = 0;
+  if (step > 0) {
+    while (i + block <= n && std::memcmp(a + i, b + i, block) == 0) i += block;
+    while (i < n && a[i] == b[i]) ++i;
+  } else {
+    while (i + block <= n && std::memcmp(a - i - block, b - i - block, block) == 0) i += block;
+    while (i < n && a[-1 - static_cast<std::ptrdiff_t>(i)] == b[-1 - static_cast<std::ptrdiff_t>(i)]) ++i;
+  }
+  return i;
 }
 
 // The bytes that differ between two packed letters: one run, found from both ends.
 EditStep difference(const std::string& before, const std::string& after) {
   const size_t shorter = std::min(before.size(), after.size());
-  size_t head = static_cast<size_t>(std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
-                                                  after.begin()).first - before.begin());
-  size_t tail = 0;
-  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  const size_t head = agreeing(before.data(), after.data(), shorter, 1);
+  const size_t tail = agreeing(before.data() + before.size(), after.data() + after.size(), shorter - head, -1);
   EditStep s;
   s.offset = static_cast<uint32_t>(head);
   s.removed = before.substr(head, before.size() - head - tail);
@@ -72,10 +90,14 @@ std::string packLetter(const LetterBuffer& letter) {
   for (int n = 1; n <= last; ++n) {
     const std::string& l = letter.line(n);
     out += l[markColumn - 1];
-    const size_t end = l.find_last_not_of(' ', textColumns - 1);
-    if (end != std::string::npos) {
-      for (size_t i = 0; i <= end; ++i) {
-        const char c = l[i];
+    size_t length = textColumns;
+    while (length > 0 && l[length - 1] == ' ') --length;
+    const std::string_view text(l.data(), length);
+    // Most lines hold neither byte and go in whole.
+    if (std::memchr(text.data(), lineEnd, length) == nullptr && std::memchr(text.data(), escape, length) == nullptr) {
+      out += text;
+    } else {
+      for (const char c : text) {
         if (c == lineEnd || c == escape) {
           out += escape;
           out += c == lineEnd ? 'n' : escape;
@@ -161,6 +183,6 @@ bool redoStep(EditHistory& h, LetterBuffer& letter, EditCursor& cursor) {
   return true;
 }
 
-size_t stepSize(const EditStep& s) { return sizeof(EditStep) + heapBytes(s.removed) + heapBytes(s.inserted); }
+size_t stepSize(const EditStep& s) { return sizeof(EditStep) + listShare + heapBytes(s.removed) + heapBytes(s.inserted); }
 
 size_t historyBytes(const EditHistory& h) { return sizeof(EditHistory) + heapBytes(h.base) + h.stepBytes; }

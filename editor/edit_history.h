@@ -13,10 +13,10 @@
 
 #include "editor/letter_buffer.h"
 
-// The bounds: the oldest steps go first when either is passed. At most about 200 KB in all
-// for a whole letter (the packed letter the history keeps is part of the figure).
+// The bounds: the oldest steps go first when either is passed. historyBytes counts what the
+// history holds on the heap (the packed letter it keeps too), so that it stays below 200 KB.
 constexpr size_t historyStepLimit = 1000;
-constexpr size_t historyByteLimit = 192 * 1024;
+constexpr size_t historyByteLimit = 184 * 1024;
 
 // Where the editor stood: the window, the cursor and the recorded anchor line.
 struct EditCursor {
