@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/text_ops.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -184,7 +185,9 @@ Step insertModeOff() {
 Step toggleInsertMode() { return ed().insertMode ? insertModeOff() : insertModeOn(); }
 
 Step typeCharacter(Key ch) {
-  if (isTopOfPage(letter().line(ed().currentLine())) || ch < 32 || ch > 125) {
+  // Every printable character of the code page is typed, the tilde among them; control
+  // characters, 127 and 255 are refused.
+  if (isTopOfPage(letter().line(ed().currentLine())) || !cp437Typeable(ch)) {
     beep();
     return Step::AwaitKey;
   }

@@ -2,13 +2,15 @@
 // bytes the terminal sends, the program sees no key, a character 1-255, or an extended key; a
 // decoded key never takes more bytes than there are, and once the escape delay is over every
 // byte is taken. Ctrl+Y and Ctrl+Z, the editor's redo and undo, are never lost inside another
-// key.
+// key. The bytes read in the locale's character set: in a set of one byte a character every
+// byte is one key; and keys come out the same however the bytes are cut between reads.
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"
+#include "platform/input_charset.h"
 #include "platform/keymap.h"
 
 namespace {
@@ -22,6 +24,60 @@ uint32_t word(FuzzBytes& in) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v = v << 8 | in.byte();
   return v;
+}
+
+// The keys of bytes decoded as the presenter does before the escape delay ends, and what is
+// left waiting for more.
+std::vector<Key> decodeAll(std::string& bytes, const std::vector<KeySequence>& sequences) {
+  std::vector<Key> keys;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    DecodedKey d = decodeKey(std::string_view(bytes).substr(at), sequences, true, false);
+    if (d.length == 0) break;
+    at += d.length;
+    if (d.key != noKey) keys.push_back(d.key);
+  }
+  bytes.erase(0, at);
+  return keys;
+}
+
+// The terminal's character set, chosen by the input: UTF-8, ASCII alone (the C locale),
+// Latin-1, or a table of characters the input gives.
+InputCharset charsetFrom(FuzzBytes& in) {
+  InputCharset c;
+  const uint8_t kind = in.byte() % 4;
+  c.utf8 = kind == 0;
+  for (size_t i = 0; i < c.high.size(); ++i) {
+    if (kind == 1) c.high[i] = 0xFFFD;
+    if (kind == 2) c.high[i] = static_cast<char32_t>(128 + i);
+    if (kind == 3) c.high[i] = static_cast<char32_t>((in.byte() << 8 | in.byte()) % (0x10000 - 0x80) + 0x80);
+  }
+  return c;
+}
+
+// Keys read from bytes the terminal sent in the character set, the bytes cut into two reads.
+void readInCharset(std::string_view sent, const InputCharset& charset, size_t cut) {
+  static const std::vector<KeySequence> sequences = keySequences({});
+  std::string whole;
+  appendInput(whole, sent, charset);
+  std::string pending;
+  appendInput(pending, sent.substr(0, cut), charset);
+  std::vector<Key> split = decodeAll(pending, sequences);
+  appendInput(pending, sent.substr(cut), charset);
+  std::vector<Key> rest = decodeAll(pending, sequences);
+  split.insert(split.end(), rest.begin(), rest.end());
+  FUZZ_CHECK(split == decodeAll(whole, sequences), "keys changed with where the reads were cut");
+  FUZZ_CHECK(pending == whole, "a cut left other bytes waiting");
+  if (!charset.utf8 && sent.find('\x1b') == std::string_view::npos) {
+    FUZZ_CHECK(whole.empty(), "bytes of one byte a character waited for more");
+    FUZZ_CHECK(split.size() == sent.size(), "a byte of one byte a character was not one key");
+    for (size_t i = 0; i < sent.size(); ++i) {
+      auto b = static_cast<uint8_t>(sent[i]);
+      if (b < 128) continue;
+      const int cp = cp437FromUnicode(charset.high[b - 128]);
+      FUZZ_CHECK(split[i] == (cp < 0 ? keyUnnamed : cp), "a byte was not the code page's character of the locale's");
+    }
+  }
 }
 }  // namespace
 
@@ -73,5 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // The same bytes in a character set the first byte chooses, cut where the second says.
+  FuzzBytes head{data, size};
+  InputCharset charset = charsetFrom(head);
+  const size_t cut = size == 0 ? 0 : head.byte() % (size + 1);
+  readInCharset(bytes, charset, cut);
   return 0;
 }

@@ -433,12 +433,12 @@ std::string titleProblem(std::string_view title, int& column) {
   column = 0;
   for (size_t i = 0; i < title.size(); ++i) {
     auto b = static_cast<uint8_t>(title[i]);
-    if (b < 32 || b > 125) {
+    if (!cp437Typeable(b)) {
       column = static_cast<int>(i) + 1;
       std::string shown;
       appendShown(shown, title.substr(i, 1));
-      return "\"" + shown + "\" cannot be in a title, which holds only the characters 32 to 125 "
-             "(ASCII without ~)";
+      return "\"" + shown + "\" cannot be in a title, which holds only the printable characters of the "
+             "code page (no control character, nor the no-break space)";
     }
   }
   if (title.size() > static_cast<size_t>(titleLength))
@@ -449,8 +449,7 @@ std::string titleProblem(std::string_view title, int& column) {
 
 std::string storedTitle(std::string_view title) {
   std::string out(title);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = static_cast<char>(cp437Capital(static_cast<uint8_t>(c)));
   out.resize(titleLength, ' ');
   return out;
 }

@@ -71,11 +71,12 @@ struct TextReading {
 };
 TextReading readLetterText(std::string_view text);
 
-// What makes `title` (bytes, as read) unusable as a letter's title: characters outside 32 to
-// 125 (what the title entry takes) or more than 50 of them. Empty when it is fine. The column
+// What makes `title` (bytes, as read) unusable as a letter's title: a character the title entry
+// does not take (cp437Typeable) or more than 50 of them. Empty when it is fine. The column
 // of the first bad character goes to `column`.
 std::string titleProblem(std::string_view title, int& column);
-// The title as the library stores it: capitals for a to z, blank-padded to 50 characters.
+// The title as the library stores it: small letters as their capitals (cp437Capital), blank-padded
+// to 50 characters.
 std::string storedTitle(std::string_view title);
 
 // Turns a UTF-8 title typed on the command line into bytes of the PC character set; nothing

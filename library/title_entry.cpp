@@ -6,6 +6,8 @@
 #include "app/program.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
+#include "library/letter_text.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -15,12 +17,6 @@ constexpr int entryRow = 12;
 constexpr int firstTitleColumn = 16;
 constexpr std::string_view entryPrompt = "Type the name of your document and press Enter.";
 constexpr std::string_view titleInUse = " TITLE ALREADY IN USE - SELECT ANOTHER ";
-
-std::string upperCase(std::string title) {
-  for (char& c : title)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return title;
-}
 
 bool titleUsed(const std::string& title) {
   const LibraryContext& context = program().library;
@@ -63,7 +59,7 @@ bool enterNewTitle() {
       } else if (k == keyEsc) {
         p.backedOut = -1;
         return false;
-      } else if (k == keyRight || (!isExtended(k) && k >= 32 && k <= 125)) {
+      } else if (k == keyRight || (!isExtended(k) && cp437Typeable(k))) {
         if (k != keyRight) {
           title[static_cast<size_t>(position - 1)] = static_cast<char>(k);
           print(std::string(1, static_cast<char>(k)));
@@ -76,7 +72,7 @@ bool enterNewTitle() {
       }
     }
 
-    title = upperCase(title);
+    title = storedTitle(title);
     if (!titleUsed(title)) {
       p.letterTitle = title;
       return true;

@@ -61,3 +61,14 @@ int cp437FromUnicode(char32_t c) {
     if (cp437Unicode[static_cast<size_t>(b)] == c) return b;
   return -1;
 }
+
+uint8_t cp437Capital(uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<uint8_t>(byte - 'a' + 'A');
+  // Each small letter of the code page with its capital: the bytes are those of U+00E4 and
+  // U+00C4, U+00F6 and U+00D6, and so on.
+  constexpr uint8_t pairs[][2] = {{132, 142}, {148, 153}, {129, 154}, {130, 144},
+                                  {134, 143}, {145, 146}, {164, 165}, {135, 128}};
+  for (const auto& p : pairs)
+    if (p[0] == byte) return p[1];
+  return byte;
+}

@@ -46,6 +46,17 @@ struct AsciiGlyph {
 };
 AsciiGlyph cp437Ascii(uint8_t byte);
 
+// Whether a byte is a character that is typed into a letter or a title: the printable ones,
+// 32 to 126 (the tilde among them) and 128 to 254. Control characters, 127 and 255 (the
+// no-break space, which looks like a blank and is none) are not.
+constexpr bool cp437Typeable(int byte) { return (byte >= 32 && byte <= 126) || (byte >= 128 && byte <= 254); }
+
+// A byte as a title holds it: the capital of a small letter that has one in the code page
+// (a to z, and a-, o- and u-umlaut, e-acute, a-ring, ae, n-tilde and c-cedilla), any other
+// byte as it is. Small letters without a capital here (a-acute, y-umlaut, ...) and the Greek
+// letters stay as typed.
+uint8_t cp437Capital(uint8_t byte);
+
 // The byte whose glyph is the Unicode character c, among the bytes 128-255; -1 when none is.
 int cp437FromUnicode(char32_t c);
 

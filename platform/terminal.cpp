@@ -15,6 +15,7 @@
 
 #include "platform/chain.h"
 #include "platform/curses_io.h"
+#include "platform/input_charset.h"
 #include "platform/keymap.h"
 #include "platform/screen_writer.h"
 #include "platform/terminal_check.h"
@@ -29,8 +30,10 @@ TerminalState state = TerminalState::NotStarted;
 ScreenWriter writer;
 bool tooSmall = false;  // the notice is up instead of the screen
 
-// Keys: the bytes read but not yet decoded, and the keys decoded but not yet handed out.
+// Keys: the bytes read but not yet decoded (as UTF-8, whatever the locale's character set), and
+// the keys decoded but not yet handed out.
 std::vector<KeySequence> keyStrings;
+InputCharset inputCharset;
 std::string inputBytes;
 std::deque<Key> keys;
 // A lone Esc is told from the start of a key's sequence by the wait for what follows it.
@@ -181,6 +184,7 @@ void start() {
     throw ProgramExit{exitNoTerminal};
   }
   keyStrings = keySequences(cursesKeyStrings());
+  inputCharset = localeInputCharset();
   state = TerminalState::Running;
   takeTerminalSize();
   forgetTerminal(writer);
@@ -222,7 +226,7 @@ bool inputWaiting() {
 void decodeInput(bool complete) {
   size_t at = 0;
   while (at < inputBytes.size()) {
-    DecodedKey d = decodeKey(std::string_view(inputBytes).substr(at), keyStrings, writer.codes.unicode, complete);
+    DecodedKey d = decodeKey(std::string_view(inputBytes).substr(at), keyStrings, true, complete);
     if (d.length == 0) break;
     at += d.length;
     if (d.key != noKey) keys.push_back(d.key);
@@ -239,8 +243,14 @@ void readInput(short revents) {
   if (n < 0 && errno == EINTR) return;
   if (n < 0 && errno == EAGAIN && !(revents & goneEvents)) return;
   if (n <= 0) terminalLost();
-  inputBytes.append(buffer, static_cast<size_t>(n));
+  appendInput(inputBytes, std::string_view(buffer, static_cast<size_t>(n)), inputCharset);
 }
+
+// Bytes are left over that wait for the escape delay: the start of a key's sequence (or a lone
+// Esc). The other bytes that can be left over, the first of a UTF-8 character whose rest is
+// still on its way (a paste cut between two reads, a slow line), wait for as long as that
+// takes: they are no key on their own, and the next byte either ends the character or breaks it.
+bool escapePending() { return !inputBytes.empty() && inputBytes[0] == '\x1b'; }
 
 using Clock = std::chrono::steady_clock;
 
@@ -278,7 +288,7 @@ Key terminalReadKey(int timeoutMs) {
       keys.pop_front();
       return k;
     }
-    bool partial = !inputBytes.empty();
+    bool partial = escapePending();
     auto escapeEnd = partialSince + std::chrono::milliseconds(escapeDelayMs);
     if (partial && Clock::now() >= escapeEnd) {
       decodeInput(true);
@@ -296,7 +306,7 @@ Key terminalReadKey(int timeoutMs) {
     if (ready > 0 && fds[0].revents != 0) {
       readInput(fds[0].revents);
       decodeInput(false);
-      if (!partial && !inputBytes.empty()) partialSince = Clock::now();
+      if (!partial && escapePending()) partialSince = Clock::now();
       continue;
     }
     if (ready == 0 && !partial) {

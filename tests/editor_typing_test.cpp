@@ -113,7 +113,9 @@ TEST_F(EditorTypingTest, RefusedCharactersBeepAndChangeNothing) {
   program().letter.line(2) = topOfPageLine();
   setLine(1, "keep");
   open();
-  for (Key k : {Key{28}, Key{'~'}, Key{127}, Key{31}, Key{200}}) pressOne(k);
+  // Two control characters (Tab is the tab key), 127, 255 (the no-break space) and a
+  // character the code page lacks.
+  for (Key k : {Key{28}, Key{127}, Key{31}, Key{255}, Key{keyUnnamed}}) pressOne(k);
   pressOne(keyDown);
   pressOne('a');
   pressOne(keyIns);

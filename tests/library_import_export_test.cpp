@@ -137,19 +137,19 @@ TEST_F(ImportExportTest, ListAndExportNameTheirLetters) {
   writeNumberedLibrary(3);
   fs::remove(dir / "A/STND2.LET");
   useLibrary(personalLibrary);
-  writeLibrary({{"CAF\x82 MENU", {textLine("Soup", paragraphMark), textLine("Bread")}}});
+  writeLibrary({{"CAF\x90 MENU", {textLine("Soup", paragraphMark), textLine("Bread")}}});
 
   Outcome listed = run({"--list"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out,
             "standard\tSTND1\tLETTER 1\t1\nstandard\tSTND2\tLETTER 2\tmissing\nstandard\tSTND3\tLETTER 3\t1\n"
-            "personal\tPERS1\tCAF\u00e9 MENU\t2\n");
-  EXPECT_EQ(run({"--list", "personal"}).out, "personal\tPERS1\tCAF\u00e9 MENU\t2\n");
+            "personal\tPERS1\tCAF\u00c9 MENU\t2\n");
+  EXPECT_EQ(run({"--list", "personal"}).out, "personal\tPERS1\tCAF\u00c9 MENU\t2\n");
 
   // By title (in any case) or stem, in the order of the libraries, to standard output.
   Outcome some = run({"--export", "Caf\u00e9 menu", "stnd3"});
   EXPECT_EQ(some.status, 0) << some.err;
-  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\n\nCAF\u00e9 MENU\n\nSoup\u21B5\nBread\n");
+  EXPECT_EQ(some.out, "LETTER 3\n\nLine of letter 3\n\nCAF\u00c9 MENU\n\nSoup\u21B5\nBread\n");
   // A name that matches nothing and a letter whose file is gone are said, and the rest written.
   Outcome missing = run({"--export", "standard", "NO SUCH LETTER", "LETTER 2", "LETTER 1", "-o", "-"});
   EXPECT_EQ(missing.status, 1);
@@ -185,7 +185,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
       {{"in/taken.txt"}, "the title \"LETTER 1\" is in use in the standard library: import the letter under another one with --title"},
       {{"in/good.txt", "--title", "letter 2"}, "the title \"LETTER 2\" is in use"},
       {{"in/longtitle.txt"}, "line 1, column 1: the title has 51 characters; a title has at most 50"},
-      {{"in/good.txt", "--title", "tilde~"}, "cannot be in a title"},
+      {{"in/good.txt", "--title", "no\u00A0break"}, "cannot be in a title"},
       {{"in/lines151.txt"}, "line 153: the letter passes 150 lines here"},
       {{"in/binary.txt"}, "binary file"},
       {{"in/fifo"}, "is not a regular file"},
@@ -222,9 +222,10 @@ TEST_F(ImportExportTest, StrayLetterFilesAndRecoveryFilesComeBack) {
   writeNumberedLibrary(2);
   const std::string stray = letterBytes({textLine("Found again", paragraphMark), topOfPageLine(), textLine("\x01")});
   writeFile("B/PERS7.LET", stray);
-  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found again"});
+  // A title with characters past ASCII: c-cedilla has a capital in the code page, a-grave none.
+  Outcome r = run({"--import", "B/PERS7.LET", "--to", "personal", "--title", "Found \u00e7a ~ \u00e0"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(listedLetters().at(title50("FOUND AGAIN")), stray);
+  EXPECT_EQ(listedLetters().at(title50("FOUND \x80" "A ~ \x85")), stray);
   EXPECT_EQ(decodeIndexRecord(readFile("B/PERSONAL.LET").substr(2 * 62)).anchorLine, 3);
 
   LetterBuffer letter;

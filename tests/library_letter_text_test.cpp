@@ -175,10 +175,13 @@ TEST(LetterTextTest, TitlesHoldWhatTheTitleEntryTakes) {
   int column = 0;
   EXPECT_EQ(titleProblem(std::string(50, '}'), column), "");
   EXPECT_NE(titleProblem(std::string(51, 'A'), column).find("51 characters"), std::string::npos);
-  EXPECT_NE(titleProblem("SEE ~HOME", column).find("cannot be in a title"), std::string::npos);
+  EXPECT_NE(titleProblem("SEE \x7FHOME", column).find("cannot be in a title"), std::string::npos);
   EXPECT_EQ(column, 5);
-  EXPECT_NE(titleProblem("CAF\x82", column), "");
-  EXPECT_EQ(storedTitle("memo: q3 {draft}"), textField("MEMO: Q3 {DRAFT}", 50));
+  EXPECT_NE(titleProblem("NO\xFF" "BREAK", column), "");  // the no-break space
+  EXPECT_NE(titleProblem("TAB\tX", column), "");
+  EXPECT_EQ(titleProblem("CAF\x82 ~ \xAB\xCD\xFE", column), "");
+  EXPECT_EQ(storedTitle("memo: q3 {draft} ~"), textField("MEMO: Q3 {DRAFT} ~", 50));
+  EXPECT_EQ(storedTitle("caf\x82 m\x81ller \xA0"), textField("CAF\x90 M\x9ALLER \xA0", 50));
   EXPECT_EQ(titleFromUtf8("Caf\u00e9  "), std::string("Caf\x82"));
   EXPECT_EQ(titleFromUtf8("\u20AC"), std::nullopt);
 }

@@ -1,9 +1,13 @@
 // The letter list, its paging and deletion prompt, and the title entry of a new letter.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "app/frame.h"
 #include "library/letter_list.h"
 #include "library/library_screens.h"
+#include "platform/codepage.h"
 #include "support/library_builder.h"
 
 namespace {
@@ -331,10 +335,50 @@ TEST_F(TitleEntryTest, MovingNeverErases) {
 
 TEST_F(TitleEntryTest, KeysThatBeep) {
   typeText("a~");
-  type({keyF2, keyDel, 127, 7, keyEnter});
+  // 255 is the no-break space; keyUnnamed a character the code page lacks (a euro sign).
+  type({keyF2, keyDel, 127, 7, 255, keyUnnamed, keyEnter});
   EXPECT_TRUE(enter());
-  EXPECT_EQ(beeps(), 5);
-  EXPECT_EQ(program().letterTitle, title50("A"));
+  EXPECT_EQ(beeps(), 6);
+  EXPECT_EQ(program().letterTitle, title50("A~"));
+}
+
+// Small letters are stored as their capitals wherever the code page has one, so that a title
+// differs from another in more than the case of its letters.
+TEST_F(TitleEntryTest, AccentedSmallLettersAreStoredAsTheirCapitals) {
+  auto cp437 = [](std::u32string_view s) {
+    std::string out;
+    for (char32_t c : s) out += c < 128 ? static_cast<char>(c) : static_cast<char>(cp437FromUnicode(c));
+    return out;
+  };
+  struct Case {
+    std::u32string typed, stored;
+  };
+  const Case cases[] = {
+      {U"m\u00fcller & s\u00f6hne", U"M\u00dcLLER & S\u00d6HNE"},
+      {U"\u00e4\u00f6\u00fc\u00e9\u00e5\u00e6\u00f1\u00e7", U"\u00c4\u00d6\u00dc\u00c9\u00c5\u00c6\u00d1\u00c7"},
+      // No capital in the code page: a-acute, i-acute, y-umlaut, sharp s, the Greek letters.
+      {U"\u00e1\u00ed\u00ff\u00df\u03b1\u03c3 \u00bd \u2592", U"\u00e1\u00ed\u00ff\u00df\u03b1\u03c3 \u00bd \u2592"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(cp437(c.stored));
+    for (char ch : cp437(c.typed)) type({static_cast<uint8_t>(ch)});
+    type({keyEnter});
+    device().beeps = 0;
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(program().letterTitle, title50(cp437(c.stored)));
+    EXPECT_EQ(row(12, 16, static_cast<int>(c.typed.size())), cp437(c.typed));  // shown as typed
+  }
+  // A library holding the capitals refuses the title typed in small letters.
+  writeLibrary({{cp437(U"M\u00dcLLER"), {textLine("m")}}});
+  for (char ch : cp437(U"m\u00fcller")) type({static_cast<uint8_t>(ch)});
+  type({keyEnter});
+  typeText("other");
+  type({keyEnter});
+  device().beeps = 0;
+  EXPECT_TRUE(enter());
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(program().letterTitle, title50("OTHER"));
 }
 
 TEST_F(TitleEntryTest, TitlesInUseAreRefused) {

@@ -1,11 +1,17 @@
 // The PC character set and colours on a terminal.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "platform/cell.h"
 #include "platform/codepage.h"
 #include "platform/colours.h"
+#include "platform/input_charset.h"
+#include "support/locales.h"
 
 TEST(CodePage, BytesShowAsTheirPcGlyphs) {
   struct Case {
@@ -45,6 +51,66 @@ TEST(CodePage, WithoutUnicodeEveryByteHasAPrintableStandIn) {
   EXPECT_EQ(cp437Ascii(188).lineDrawing, 'j');
   EXPECT_EQ(cp437Ascii(186).lineDrawing, 'x');
   EXPECT_EQ(cp437Ascii(130).ascii, 'e');
+}
+
+// What is typed: the printable characters, the tilde and 128-254; a title keeps every small
+// letter that has a capital in the code page as that capital.
+TEST(CodePage, TypedCharactersAndTheirCapitals) {
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(cp437Typeable(b), (b >= 32 && b <= 126) || (b >= 128 && b <= 254)) << b;
+  std::string small, capitals;
+  for (char32_t c : std::u32string(U"äöüéåæñç")) small += static_cast<char>(cp437FromUnicode(c));
+  for (char32_t c : std::u32string(U"ÄÖÜÉÅÆÑÇ")) capitals += static_cast<char>(cp437FromUnicode(c));
+  for (size_t i = 0; i < small.size(); ++i)
+    EXPECT_EQ(cp437Capital(static_cast<uint8_t>(small[i])), static_cast<uint8_t>(capitals[i])) << i;
+  for (int b = 'a'; b <= 'z'; ++b) EXPECT_EQ(cp437Capital(static_cast<uint8_t>(b)), b - 32);
+  // Every other byte stays: capitals, small letters without a capital here (a-acute 160,
+  // y-umlaut 152, sharp s 225), the Greek letters (alpha 224, sigma 229), signs.
+  std::set<int> changed;
+  for (int b = 0; b < 256; ++b)
+    if (cp437Capital(static_cast<uint8_t>(b)) != b) changed.insert(b);
+  EXPECT_EQ(changed.size(), 26u + small.size());
+  for (int b : {65, 126, 128, 142, 152, 160, 225, 224, 229, 255}) EXPECT_EQ(cp437Capital(static_cast<uint8_t>(b)), b);
+}
+
+namespace {
+// The input character set of a locale, with LC_CTYPE put back afterwards.
+InputCharset charsetOf(const char* locale) {
+  std::string before = std::setlocale(LC_CTYPE, nullptr);
+  InputCharset c;
+  if (std::setlocale(LC_CTYPE, locale)) c = localeInputCharset();
+  std::setlocale(LC_CTYPE, before.c_str());
+  return c;
+}
+
+std::string asInput(std::string_view bytes, const InputCharset& c) {
+  std::string out;
+  appendInput(out, bytes, c);
+  return out;
+}
+}  // namespace
+
+// The terminal's bytes as the locale says: UTF-8 as it is; a set of one byte a character by
+// its own table; the C locale's ASCII with no character from 128.
+TEST(InputCharset, BytesAreTheLocalesCharacters) {
+  const std::string mixed = "a~\x1b[A\xE9\xA4\xC3\xA9\x7F";
+  InputCharset utf8 = charsetOf("C.UTF-8");
+  EXPECT_TRUE(utf8.utf8);
+  EXPECT_EQ(asInput(mixed, utf8), mixed);
+
+  InputCharset c = charsetOf("C");
+  EXPECT_FALSE(c.utf8);
+  EXPECT_EQ(asInput(mixed, c), std::string("a~\x1b[A") + "\uFFFD\uFFFD\uFFFD\uFFFD" + "\x7F");
+
+  // ISO 8859-15: E9 is e-acute, A4 the euro sign, BD the oe ligature.
+  TempLocales locales;
+  std::string latin9 = locales.make("de_DE", "ISO-8859-15");
+  if (latin9.empty()) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-15 (the locales package)";
+  ::setenv("LOCPATH", locales.dir.c_str(), 1);
+  InputCharset l9 = charsetOf(latin9.c_str());
+  ::unsetenv("LOCPATH");
+  EXPECT_FALSE(l9.utf8);
+  EXPECT_EQ(asInput("\xE9\xA4\xBD\x1b[A", l9), "\u00e9\u20ac\u0153\x1b[A");
 }
 
 TEST(Colours, PcColoursMapToTheTerminalsOrder) {

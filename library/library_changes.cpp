@@ -1,0 +1,195 @@
+// Saves and deletions of letters, each under the library lock with one commit point.
+#include "library/library_changes.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "editor/recovery.h"
+#include "library/deletion_note.h"
+#include "library/file_replacement.h"
+#include "library/library_lock.h"
+#include "platform/exit_notes.h"
+#include "platform/errors.h"
+
+namespace {
+
+// The letters a library lists at this moment (read under the lock by a change).
+struct ListedNow {
+  std::vector<IndexRecord> records;
+};
+
+ListedNow readListed(const LibraryContext& context, const LibraryCounters& counters) {
+  ListedNow now;
+  if (counters.letterCount <= 0) return now;  // an empty library needs no index file
+  OpenFile index(openIndex(context));
+  int listed = listedLetterCount(counters, index.file);
+  now.records.reserve(static_cast<size_t>(listed));
+  for (int i = 1; i <= listed; ++i) now.records.push_back(decodeIndexRecord(getRecord(index.file, i)));
+  return now;
+}
+
+// The record that holds the letter of this title and stem now, 0 when none does. Where it
+// stood last (`hint`) is looked at first, since it has seldom moved.
+int findLetter(const ListedNow& now, int hint, std::string_view title, std::string_view stem) {
+  auto holds = [&](int i) {
+    const IndexRecord& r = now.records[static_cast<size_t>(i - 1)];
+    return r.title == title && r.fileStem == stem;
+  };
+  int listed = static_cast<int>(now.records.size());
+  if (hint >= 1 && hint <= listed && holds(hint)) return hint;
+  for (int i = 1; i <= listed; ++i)
+    if (holds(i)) return i;
+  return 0;
+}
+
+// A loaded letter about to be replaced: when its file is no longer what was loaded, another
+// instance saved it meanwhile, and its version is kept in a conflict file before this save
+// replaces it. A version that cannot be kept stops the save (nothing has changed yet).
+void keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
+                                 const std::string& title, uint64_t loaded) {
+  LetterBuffer theirs;
+  theirs.clear();
+  {
+    OpenFile file(openLetterFile(path));
+    if (contentFingerprint(file.file) == loaded) return;
+    long count = std::min<long>(letterLineCount(file.file), letterLines);
+    for (long i = 1; i <= count; ++i) theirs.line(static_cast<int>(i)) = getRecord(file.file, i);
+  }
+  errno = 0;
+  std::string kept = writeConflictFile(title, theirs);
+  if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
+  std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
+  noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
+  noteAtExit("keep it as a letter of its own with: " + bringBackCommand(kept, context.kind) + " --title TITLE");
+}
+
+// Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
+// holding the lock may: another one's temporaries are in use.
+void tidyUnderLock(const LibraryContext& context) {
+  removeLeftovers(context.libraryDrive);
+  if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
+  finishPendingChange();
+}
+
+// A deletion of the record that `find` picks from the library as it is under the lock.
+template <class Find>
+void deleteLetter(const LibraryContext& context, Find find) {
+  LibraryLock lock;
+  tidyUnderLock(context);
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  ListedNow now = readListed(context, counters);
+  int record = find(now);
+  if (record == 0) raiseError(errFileNotFound);
+  int listed = static_cast<int>(now.records.size());
+  const std::string stem = now.records[static_cast<size_t>(record - 1)].fileStem;
+  std::string path = letterFileName(context, stem);
+  if (!fileExists(path)) raiseError(errFileNotFound);
+
+  // What the steps after the commit point are to do, recorded before it, so that another run
+  // can finish them when this one cannot.
+  PendingDeletion pending{context.kind, static_cast<int16_t>(listed), static_cast<int16_t>(listed - 1), stem};
+  writePending(pending);
+  try {
+    // The commit point: the index without the letter. Until its rename, nothing has changed.
+    replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
+                [&](RecordFile& out) {
+                  OpenFile index(openIndex(context));
+                  long next = 0;
+                  for (int i = 1; i <= listed; ++i)
+                    if (i != record) putRecord(out, ++next, getRecord(index.file, i));
+                }, true);
+  } catch (const RaisedError&) {
+    try {
+      removePending();
+    } catch (const RaisedError&) {
+      // The note is harmless: the index still names the letter, so the next change drops it.
+    }
+    throw;
+  }
+  // The letter is deleted now. The counters and its file follow; what fails of them is
+  // finished by the next change, which finds the note.
+  try {
+    finishDeletion(context, pending, path);
+  } catch (const RaisedError&) {
+  }
+}
+
+}  // namespace
+
+SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& letter,
+                            int lines, const SaveRequest& request) {
+  IndexRecord entry;
+  entry.title = textField(request.title, titleLength);
+  entry.anchorLine = request.anchorLine;
+  // A stem the program could not have written is refused before anything is touched.
+  if (!request.newLetter) letterFileName(context, request.loadedStem);
+
+  LibraryLock lock;
+  tidyUnderLock(context);
+
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  ListedNow now = readListed(context, counters);
+
+  if (!request.newLetter) {
+    int record = findLetter(now, request.letterRecord, entry.title, request.loadedStem);
+    // The old file must be there: a letter whose file has gone is reported, not recreated.
+    std::string path = letterFileName(context, request.loadedStem);
+    if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
+    entry.fileStem = request.loadedStem;
+    if (request.loadedFingerprint) keepAnotherInstancesVersion(context, path, entry.title, *request.loadedFingerprint);
+    // The index record first (only its anchorLine changes, which nothing reads back); the
+    // letter file's rename is the commit point.
+    replaceIndexRecord(context, record, entry);
+    writeLetterFile(context, path, letter, lines, true);
+    return {record, request.loadedStem};
+  }
+
+  int listed = static_cast<int>(now.records.size());
+  for (const IndexRecord& r : now.records)
+    if (r.title == entry.title) raiseError(errFileNotFound);
+  if (listed >= INT16_MAX) raiseError(errDiskFull);
+  int number = nextLetterNumber(counters, listed);
+  // Counters or an index that are damaged, or a save killed after its letter file was
+  // written, may give a number whose file is there (unlisted, perhaps the only copy of a
+  // letter) or that a listed letter holds: neither is ever replaced, the next free number is
+  // taken instead.
+  auto numberFree = [&](int n) {
+    const std::string stem = makeStem(context.letterStem, n);
+    for (const IndexRecord& r : now.records)
+      if (r.fileStem == stem) return false;
+    return !nameTaken(letterFileName(context, stem));
+  };
+  while (!numberFree(number))
+    if (++number > maxLetterNumber) raiseError(errDiskFull);
+  entry.fileStem = makeStem(context.letterStem, number);
+  std::string path = letterFileName(context, entry.fileStem);
+
+  // Letter file, then index record, then counters: until the counters count it, the new
+  // record is past the end of the list and nothing shows it.
+  writeLetterFile(context, path, letter, lines, false);
+  replaceIndexRecord(context, listed + 1, entry);
+  counters.letterCount = static_cast<int16_t>(listed + 1);
+  counters.lastNumber = static_cast<int16_t>(number);
+  replaceCounters(context, counters, true);
+  return {listed + 1, entry.fileStem};
+}
+
+void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {
+  deleteLetter(context, [&](const ListedNow& now) {
+    return findLetter(now, letter.record, textField(letter.title, titleLength), letter.fileStem);
+  });
+}
+
+void deleteLetterFiles(const LibraryContext& context, int record) {
+  deleteLetter(context, [&](const ListedNow& now) {
+    return record >= 1 && record <= static_cast<int>(now.records.size()) ? record : 0;
+  });
+}
