@@ -4,7 +4,9 @@
 
 #include "app/program.h"
 #include "library/import_export.h"
+#include "library/kept_letters.h"
 #include "library/library_files.h"
+#include "platform/printable_text.h"
 #include "platform/record_file.h"
 
 namespace {
@@ -13,7 +15,8 @@ constexpr const char* usage =
     "Usage: letters [--check | --help | --version]\n"
     "       letters --list [standard|personal]\n"
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
-    "       letters --import FILE ... --to standard|personal [--title TITLE]\n"
+    "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
+    "       letters --recover\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -25,11 +28,20 @@ constexpr const char* usage =
     "             title and lines, separated by tabs.\n"
     "  --export   write letters (all, or those of the titles or stems named) as UTF-8\n"
     "             text, one file DIR/STEM.txt each, or to standard output.\n"
+    "             --list and --export exit with status 0 when all was done, 1 when\n"
+    "             something was not, 3 when a library cannot be read (said why on\n"
+    "             standard error), 2 outside a package.\n"
     "  --import   bring text files (or stray letter files such as B/PERS7.LET, with\n"
     "             --title) in as new letters of a library; the title is the file's\n"
-    "             first line unless --title gives one. Exit status 0 when everything\n"
-    "             was done, 1 when something was refused (each said why on standard\n"
-    "             error; a refused file changes nothing), 2 outside a package.\n"
+    "             first line unless --title gives one. Characters the PC character\n"
+    "             set lacks are taken as plain ones (curly quotes as straight ones,\n"
+    "             dashes as -), which --strict refuses instead. Exit status 0 when\n"
+    "             everything was done, 1 when something was refused (each said why on\n"
+    "             standard error; a refused file changes nothing), 2 outside a package.\n"
+    "  --recover  bring every letter the program kept aside in this package (recovery\n"
+    "             and conflict files) back into the library it came from, under its\n"
+    "             own title or a free \"TITLE (RECOVERED)\"; each file brought back\n"
+    "             moves to recovered/. Exit status as --import's.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -64,7 +76,7 @@ int check(std::FILE* out, std::FILE* err) {
     return exitCheckNoPackage;
   }
   std::vector<std::string> problems = checkPackage();
-  for (const std::string& line : problems) std::fprintf(out, "%s\n", line.c_str());
+  for (const std::string& line : problems) std::fprintf(out, "%s\n", printableText(line).c_str());
   return problems.empty() ? exitCheckSound : exitCheckProblems;
 }
 
@@ -131,6 +143,8 @@ int importOption(const std::vector<std::string>& arguments, std::FILE* out, std:
       if (!kind || request.kind != 0) return usageError(err, "--to takes standard or personal, once");
       request.kind = *kind;
       ++i;
+    } else if (a == "--strict") {
+      request.strict = true;
     } else if (a == "--title") {
       if (i + 1 == arguments.size() || request.title) return usageError(err, "--title takes one TITLE");
       request.title = arguments[++i];
@@ -155,6 +169,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);
+    if (option == "--recover") return inPackage(err) ? recoverKeptLetters(out, err) : exitCheckNoPackage;
     if (option == "--help") {
       std::fputs(usage, out);
       return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/frame.h"
+#include "app/kept_letters_row.h"
 #include "app/program.h"
 #include "app/return_to_main.h"
 #include "help/help.h"
@@ -36,6 +37,7 @@ std::string_view menuItemText(int n) { return itemTexts[static_cast<size_t>(n - 
 void showMainMenu() {
   drawMenuBox();
   printAt(promptRow, 15, prompt);
+  drawKeptLettersRow();
   readMenuChoice();
 }
 

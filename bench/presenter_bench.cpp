@@ -1,6 +1,9 @@
 // The terminal presenter sending the memory screen to a terminal: one changed cell, nothing
-// changed, and every cell changed. "bytes" is what went to the terminal for one frame.
+// changed, every cell changed, and the editor's frames for a typed character and a cursor move
+// (the cell, the column in the status line, the cursor). "bytes" is what went to the terminal
+// for one frame.
 #include <cstdint>
+#include <string>
 
 #include "bench_support.h"
 #include "pipe_sink.h"
@@ -49,6 +52,15 @@ void presentFrames(benchmark::State& state, Frame frame) {
   endCapture();
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
+
+// The editor's status line as it shows the text column ("C= 7" at row 1, the number from
+// column 74), and the cursor standing at that column of the letter's first window row.
+void showColumn(int column) {
+  std::string digits = std::to_string(column);
+  digits.resize(3, ' ');
+  for (int i = 0; i < 3; ++i) putCell(1, 74 + i, static_cast<uint8_t>(digits[static_cast<size_t>(i)]), makeAttr(0, 3));
+  locate(3, column + 4, 1);
+}
 }  // namespace
 
 static void BM_PresentOneCell(benchmark::State& state) {
@@ -75,3 +87,24 @@ static void BM_PresentFullRepaint(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PresentFullRepaint);
+
+// A character typed in overwrite mode, along the line and back to its start (columns 1 to 72).
+static void BM_PresentTypedCharacter(benchmark::State& state) {
+  int column = 0;
+  presentFrames(state, [&] {
+    column = column % 71 + 1;
+    putCell(3, column + 4, static_cast<uint8_t>('a' + column % 26), makeAttr(15, 1));
+    showColumn(column + 1);
+  });
+}
+BENCHMARK(BM_PresentTypedCharacter);
+
+// Right along the line and back to its start: the status line's column and the cursor.
+static void BM_PresentCursorMove(benchmark::State& state) {
+  int column = 0;
+  presentFrames(state, [&] {
+    column = column % 72 + 1;
+    showColumn(column);
+  });
+}
+BENCHMARK(BM_PresentCursorMove);

@@ -2,6 +2,7 @@
 // for a key, hand it to its handler, and go on at the step the handler names.
 #include "editor/editor.h"
 
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -15,6 +16,8 @@
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
+// The status was left behind while keys were typed ahead (a paste): the last of them shows it.
+bool statusBehind = false;
 
 // While the editor holds the letter, a hang-up or SIGTERM first writes it to a recovery
 // file when it holds changes; once the editor is left (also by a failure on its way to the
@@ -58,7 +61,9 @@ void drawFrame() {
 }
 
 Step saveAndLeave() {
-  leavingTo = saveAndExit();
+  std::optional<Next> next = saveAndExit();
+  if (!next) return Step::AwaitKey;  // back to the letter, nothing saved
+  leavingTo = *next;
   return Step::Leave;
 }
 
@@ -111,9 +116,18 @@ Step editorStep(Step step) {
     case Step::Redraw: redrawWindow(); return Step::SettleCursor;
     case Step::ScrollRedraw: scrollRedraw(); return Step::SettleCursor;
     case Step::SettleCursor: return settleCursor();
-    case Step::Status: showStatus(); return Step::Cursor;
+    case Step::Status:
+      statusBehind = keysTypedAhead();
+      if (!statusBehind) showStatus();
+      return Step::Cursor;
     case Step::Cursor: placeCursor(); return Step::AwaitKey;
-    case Step::AwaitKey: return dispatch(waitKey());
+    case Step::AwaitKey:
+      if (statusBehind && !keysTypedAhead()) {
+        statusBehind = false;
+        showStatus();
+        placeCursor();
+      }
+      return dispatch(waitKey());
     case Step::Leave: break;
   }
   return Step::Leave;
@@ -127,6 +141,7 @@ Next enterEditor() {
   clear();
   drawTitleBar();
   forgetStatus();
+  statusBehind = false;
   drawFrame();
   drawEditorLegend();
 

@@ -167,10 +167,11 @@ Step setTabStops() {
         --ruler.count;
         break;
       case keyF1:
+      case keyEsc:  // as F1: some terminals keep F1 for their own help
         confirmStops(ruler);
         return Step::SettleCursor;
       default:
-        beep();  // every other key, ordinary or extended: F1 is the only way out
+        beep();  // every other key, ordinary or extended
         break;
     }
   }

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "library/letter_text.h"
+#include "platform/own_command.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
 
@@ -40,18 +41,6 @@ int createExclusively(const std::string& name) {
   return fd;
 }
 
-// The path as one word of a shell command line, quoted when it holds anything but the
-// characters of plain names.
-std::string shellWord(const std::string& path) {
-  bool plain = !path.empty();
-  for (char c : path)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,:=@", c) == nullptr) plain = false;
-  if (plain) return path;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string absolute(const std::string& name) {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return name;
@@ -60,8 +49,14 @@ std::string absolute(const std::string& name) {
 }
 }  // namespace
 
-std::string recoveryText(std::string_view title, const LetterBuffer& letter) {
-  return letterText(title, letter);
+std::string packageDirectory() {
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return {};
+  return cwd;
+}
+
+std::string recoveryText(std::string_view title, const LetterBuffer& letter, int kind) {
+  return keptLetterText(title, letter, kind, packageDirectory());
 }
 
 bool letterHasUnsavedChanges(const LetterBuffer& letter) {
@@ -130,17 +125,8 @@ std::string writeInDirectory(const std::string& directory, std::string_view pref
 // The user's own state directory for the program, made (private) when missing; empty when
 // there is none to be had.
 std::string stateDirectory() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.local/state";
-  } else {
-    return {};
-  }
-  std::string directory = base + "/letters";
+  std::string directory = keptStateDirectory();
+  if (directory.empty()) return {};
   // Each missing level is made in turn, private to the user.
   for (size_t slash = 1; slash != std::string::npos;) {
     slash = directory.find('/', slash + 1);
@@ -175,21 +161,31 @@ std::string writeKeptText(std::string_view prefix, const std::string& text, std:
 }
 }  // namespace
 
+std::string keptStateDirectory() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/letters";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/letters";
+  return {};
+}
+
 std::string recoveryFileName(std::time_t when, int attempt) {
-  return keptFileName("letters-recovered-", when, attempt);
+  return keptFileName(recoveryFilePrefix, when, attempt);
 }
 
-std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {
-  return writeKeptText("letters-recovered-", recoveryText(title, letter), when);
+std::string conflictFileName(std::time_t when, int attempt) {
+  return keptFileName(conflictFilePrefix, when, attempt);
 }
 
-std::string writeConflictFile(std::string_view title, const LetterBuffer& letter, std::time_t when) {
-  return writeKeptText("letters-conflict-", recoveryText(title, letter), when);
+std::string writeRecoveryFile(std::string_view title, const LetterBuffer& letter, int kind, std::time_t when) {
+  return writeKeptText(recoveryFilePrefix, recoveryText(title, letter, kind), when);
 }
 
-std::string bringBackCommand(const std::string& path, int kind) {
-  return "letters --import " + shellWord(path) + " --to " + (kind == standardLibrary ? "standard" : "personal");
+std::string writeConflictFile(std::string_view title, const LetterBuffer& letter, int kind, std::time_t when) {
+  return writeKeptText(conflictFilePrefix, recoveryText(title, letter, kind), when);
 }
+
+std::string recoverCommand() { return ownCommand() + " --recover"; }
 
 void recoverLetterBeforeExit(int) {
   // Once only, whatever else ends the program after this.
@@ -197,12 +193,12 @@ void recoverLetterBeforeExit(int) {
   const Program& p = program();
   // A letter as the library holds it loses nothing: no file to pile up in the package.
   if (!letterHasUnsavedChanges(p.letter)) return;
-  std::string path = writeRecoveryFile(p.letterTitle, p.letter);
+  std::string path = writeRecoveryFile(p.letterTitle, p.letter, p.library.kind);
   int err = errno;
   restoreTerminal();
   if (!path.empty())
     std::fprintf(stderr, "letters: your letter was saved to %s\nletters: bring it back with: %s\n",
-                 path.c_str(), bringBackCommand(path, p.library.kind).c_str());
+                 path.c_str(), recoverCommand().c_str());
   else
     std::fprintf(stderr, "letters: your letter could not be saved to a recovery file: %s\n", std::strerror(err));
   std::fflush(stderr);

@@ -10,6 +10,8 @@
 // Exit statuses of the three modes.
 constexpr int exitTransferDone = 0;     // everything asked for was done
 constexpr int exitTransferRefused = 1;  // something was refused: one line each on standard error
+constexpr int exitLibraryUnreadable = 3;  // a library could not be read (--list, --export): said
+                                          // on standard error, naming what stands in the way
 
 // Prints each letter of the libraries `kinds`, one a line: library, stem, title, lines,
 // separated by tabs. Reads only.
@@ -31,12 +33,19 @@ struct ImportRequest {
   std::vector<std::string> files;
   int kind = 0;
   std::optional<std::string> title;  // UTF-8 as typed; only with a single file
+  bool strict = false;  // refuse every character the PC character set lacks, as the form does,
+                        // instead of taking it as its plain equivalent
 };
 // Brings each file in as a new letter of the library, through the same locked, crash-safe save
 // as F8. A file is a letter's text form, or a letter file (a name like PERS7.LET) whose records
-// go in as they are, under --title. A refused file changes nothing. Says on `out` where each
-// letter went and on `err` why a file was refused.
+// go in as they are, under --title. A text is read with the rules of a text written elsewhere
+// (TextReadingRules): plain equivalents unless `strict`, and paragraph ends for a text that
+// marks none. A refused file changes nothing. Says on `out` where each letter went, on `err`
+// why a file was refused and how many characters were taken as plain ones.
 int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err);
+
+// What a raised code means to someone at a shell prompt.
+std::string codeMeaning(int code);
 
 // A file of more bytes than this is no letter (150 lines of 72 characters, each of up to
 // 3 bytes of UTF-8, take a few tens of kilobytes).

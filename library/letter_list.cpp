@@ -8,8 +8,10 @@
 
 #include "app/frame.h"
 #include "app/program.h"
+#include "editor/recovery.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
+#include "library/stranded_index.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "print/print.h"
@@ -30,6 +32,45 @@ constexpr std::string_view noLettersMessage =
 std::array<std::string, 19> rowTitles;
 
 ListState& list() { return program().list; }
+
+// Where another user's version was kept by the last save, until the list has said so.
+std::string theirVersionPath;
+
+// The path as the screen can show it in at most `width` columns: the bare name when it is in
+// the package directory, characters outside printable ASCII as "?", and a path too long kept
+// by its end after "...".
+std::string shownPath(const std::string& path, size_t width) {
+  std::string cwd = packageDirectory() + "/";
+  std::string shown = path.starts_with(cwd) ? path.substr(cwd.size()) : path;
+  for (char& c : shown)
+    if (c < 32 || c > 126) c = '?';
+  if (shown.size() > width) shown = "..." + shown.substr(shown.size() - (width - 3));
+  return shown;
+}
+
+// The note of tellTheirVersionOnList: on row 24, or rows 24 and 25 when the place is long.
+void showTheirVersionNote() {
+  if (theirVersionPath.empty()) return;
+  constexpr int width = 78;
+  constexpr std::string_view said = " ANOTHER USER'S VERSION IS KEPT IN ";
+  const std::string where = shownPath(theirVersionPath, width - 2);
+  theirVersionPath.clear();
+  auto centred = [](int row, const std::string& text) {
+    printAt(row, 1 + (width - static_cast<int>(text.size())) / 2, text);
+  };
+  useHighlight();
+  beep();
+  if (said.size() + where.size() + 1 <= width) {
+    centred(24, std::string(said) + where + " ");
+  } else {
+    centred(24, std::string(said));
+    centred(25, " " + where + " ");
+  }
+  shortPause();
+  useNormal();
+  printAt(24, 1, std::string(width, ' '));
+  printAt(25, 1, std::string(width, ' '));
+}
 
 void showTitle(bool highlighted) {
   if (highlighted) {
@@ -146,6 +187,8 @@ Next createFirstLetter() {
 
 }  // namespace
 
+void tellTheirVersionOnList(const std::string& path) { theirVersionPath = path; }
+
 Next showLetterList() {
   Program& p = program();
   for (;;) {
@@ -153,14 +196,19 @@ Next showLetterList() {
     p.newLetter = false;
     p.helpPage = 0;
     hideCursor();
+    placeStrandedIndex(p.library);
     list().listCount = libraryLetterCount(p.library);
     list().legendMask = list().listCount > 10 ? "1101101" : "1101100";
     drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
-    if (list().listCount == 0) return createFirstLetter();
+    if (list().listCount == 0) {
+      theirVersionPath.clear();
+      return createFirstLetter();
+    }
 
     drawBox();
     drawHintRows();
     firstPage();
+    showTheirVersionNote();
 
     bool deleted = false;
     while (!deleted) {
@@ -189,6 +237,7 @@ Next showLetterList() {
           firstPage();
           break;
         case keyF10:
+        case keyDel:  // as F10: some terminals keep F10 for their own menu
           deleted = deleteSelectedLetter();
           if (!deleted) {
             useHighlight();

@@ -7,6 +7,7 @@
 
 #include "editor/layout.h"
 #include "library/library_files.h"
+#include "library/plain_text.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -14,9 +15,13 @@ namespace {
 constexpr int tabWidth = 8;
 constexpr char32_t formFeed = 0x0C;
 constexpr char32_t tab = 0x09;
+constexpr char32_t noBreakSpace = 0x00A0;
 constexpr std::u32string_view markEscape = U"mark ";
 constexpr std::u32string_view anchorEscape = U"anchor line ";
 constexpr std::u32string_view nulEscape = U"00";
+constexpr std::u32string_view originEscape = U"kept from the ";
+constexpr std::u32string_view originLibrary = U" library";
+constexpr std::u32string_view originPackage = U" library of ";
 
 // The byte of the PC character set whose glyph is c; -1 when none is. Bytes 32 to 126 are
 // themselves, the others come from the glyph table (byte 0 has no glyph of its own).
@@ -167,10 +172,12 @@ bool isAllBlank(const std::vector<Placed>& chars, size_t from) {
 }
 
 // Converts one stretch of a file's line (between form feeds) into bytes: tabs expanded,
-// escapes and the paragraph-end sign read. False with the refusal filled in.
-bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, TextRefusal& refusal) {
+// escapes and the paragraph-end sign read, by the rules characters the PC character set lacks
+// taken as their plain equivalents (counted in `reading`). False with the refusal filled in.
+bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, const TextReadingRules& rules,
+             TextReading& reading) {
   auto refuse = [&](int column, std::string message) {
-    refusal = {fileLine, column, std::move(message)};
+    reading.refusal = {fileLine, column, std::move(message)};
     return false;
   };
   for (size_t k = 0; k < chars.size(); ++k) {
@@ -208,8 +215,23 @@ bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, TextR
     }
     if (p.c == escapeClose) return refuse(p.column, "\u27E7 without its \u27E6");
     int b = byteOfGlyph(p.c);
+    // The no-break space has a byte (255), yet the letter's refilling and justifying split and
+    // widen only at blanks: from elsewhere it comes in as a blank.
+    if (rules.plainEquivalents && (b < 0 || p.c == noBreakSpace)) {
+      if (const char* plain = plainEquivalent(p.c)) {
+        for (const char* q = plain; *q != '\0'; ++q) {
+          cells.bytes += *q;
+          cells.columns.push_back(p.column);
+        }
+        if (reading.firstReplacements.size() < replacementsKept)
+          reading.firstReplacements.push_back({fileLine, p.column, p.c, plain});
+        ++reading.replaced;
+        continue;
+      }
+    }
     if (b < 0)
-      return refuse(p.column, describe(p.c) + " is not in the PC character set (code page 437)");
+      return refuse(p.column, describe(p.c) + " is not in the PC character set (code page 437)" +
+                                  (rules.plainEquivalents ? " and has no plain equivalent" : ""));
     cells.bytes += static_cast<char>(b);
     cells.columns.push_back(p.column);
   }
@@ -282,13 +304,46 @@ bool isPageRule(const std::vector<Placed>& chars) {
   return true;
 }
 
-// Reads the anchor field of the second line; false when the line is neither it nor empty.
-bool readAnchorField(const std::vector<Placed>& chars, std::optional<int16_t>& anchor) {
+// Reads the origin field of a kept letter: "kept from the standard library", then " of " and
+// the package directory when it was written; false when `inside` is no such field.
+bool readOriginField(std::u32string_view inside, LetterFromText& letter) {
+  if (!inside.starts_with(originEscape)) return false;
+  inside.remove_prefix(originEscape.size());
+  int kind = 0;
+  for (auto [name, k] : {std::pair{U"standard", 1}, std::pair{U"personal", 2}}) {
+    std::u32string_view n = name;
+    if (inside.starts_with(n)) {
+      kind = k;
+      inside.remove_prefix(n.size());
+    }
+  }
+  if (kind == 0) return false;
+  std::string package;
+  if (inside.starts_with(originPackage)) {
+    inside.remove_prefix(originPackage.size());
+    if (inside.empty() || inside.front() != '/') return false;
+    // Only what the writer writes (originPackageWritable), so that the field reads back as
+    // it was written.
+    for (char32_t c : inside) {
+      if (c < 32 || c == 127 || c == escapeClose) return false;
+      appendUtf8(package, c);
+    }
+  } else if (inside != originLibrary) {
+    return false;
+  }
+  letter.keptFrom = kind;
+  letter.keptFromPackage = package;
+  return true;
+}
+
+// Reads the second line: empty, the anchor field or the origin field; false when it is none.
+bool readSecondLine(const std::vector<Placed>& chars, std::optional<int16_t>& anchor, LetterFromText& letter) {
   std::vector<Placed> line = trimmed(chars);
   if (line.empty()) return true;
   if (line.front().c != escapeOpen || line.back().c != escapeClose) return false;
   std::u32string inside;
   for (size_t k = 1; k + 1 < line.size(); ++k) inside += line[k].c;
+  if (readOriginField(inside, letter)) return true;
   if (!inside.starts_with(anchorEscape)) return false;
   std::u32string_view digits = std::u32string_view(inside).substr(anchorEscape.size());
   bool negative = !digits.empty() && digits.front() == '-';
@@ -302,6 +357,48 @@ bool readAnchorField(const std::vector<Placed>& chars, std::optional<int16_t>& a
   if (negative) v = -v;
   if (v < INT16_MIN || v > INT16_MAX) return false;
   anchor = static_cast<int16_t>(v);
+  return true;
+}
+
+// The letter's lines up to the last one that is not blank, one text line each.
+void appendLines(std::string& out, const LetterBuffer& letter) {
+  int last = letterLines;
+  while (last > 0 && isBlankLine(letter.line(last))) --last;
+  std::vector<std::string> lines;
+  bool marked = false;
+  std::string markSign, escapeSign;
+  appendUtf8(markSign, paragraphEndSign);
+  appendUtf8(escapeSign, escapeOpen);
+  for (int n = 1; n <= last; ++n) {
+    lines.push_back(textLineOf(letter.line(n)));
+    if (lines.back().find(markSign) != std::string::npos || lines.back().find(escapeSign) != std::string::npos)
+      marked = true;
+  }
+  // A text without a single mark is read as a plain text, whose paragraph ends are found
+  // anew: a letter without one in which they would be found elsewhere says so on its first
+  // line that is no page break.
+  if (!marked) {
+    LetterBuffer asPlain = letter;
+    markPlainParagraphs(asPlain, last);
+    marked = asPlain.lines == letter.lines;
+  }
+  for (int n = 1; n <= last && !marked; ++n) {
+    if (letter.line(n) == topOfPageLine()) continue;
+    appendEscape(lines[static_cast<size_t>(n - 1)], "mark 20");
+    marked = true;
+  }
+  for (const std::string& line : lines) out += line + '\n';
+}
+
+// A package directory the origin field can name so that it reads back the same: an absolute
+// path of UTF-8 text without control characters or the field's closing bracket.
+bool originPackageWritable(std::string_view package) {
+  if (!package.starts_with('/')) return false;
+  std::vector<Placed> chars;
+  int bad = 0;
+  if (!decodeLine(package, chars, bad)) return false;
+  for (const Placed& p : chars)
+    if (p.c < 32 || p.c == 127 || p.c == escapeClose) return false;
   return true;
 }
 
@@ -337,13 +434,24 @@ std::string letterText(std::string_view title, const LetterBuffer& letter,
   if (anchorLine && *anchorLine != firstAnchorLine(letter))
     appendEscape(out, "anchor line " + std::to_string(*anchorLine));
   out += '\n';
-  int last = letterLines;
-  while (last > 0 && isBlankLine(letter.line(last))) --last;
-  for (int n = 1; n <= last; ++n) out += textLineOf(letter.line(n)) + '\n';
+  appendLines(out, letter);
   return out;
 }
 
-TextReading readLetterText(std::string_view text) {
+std::string keptLetterText(std::string_view title, const LetterBuffer& letter, int kind,
+                           std::string_view package) {
+  std::string out;
+  appendShown(out, trimmedRight(title, true));
+  out += '\n';
+  std::string field = std::string("kept from the ") + (kind == 1 ? "standard" : "personal") + " library";
+  if (originPackageWritable(package)) field += " of " + std::string(package);
+  appendEscape(out, field);
+  out += '\n';
+  appendLines(out, letter);
+  return out;
+}
+
+TextReading readLetterText(std::string_view text, TextReadingRules rules) {
   TextReading result;
   auto refuse = [&](int line, int column, std::string message) {
     result.refusal = {line, column, std::move(message)};
@@ -358,6 +466,7 @@ TextReading readLetterText(std::string_view text) {
   LinesRead lines;
   std::optional<int16_t> anchor;
   std::vector<Placed> chars;
+  bool marksSeen = false;  // a paragraph-end sign or a mark escape in the text
   int fileLine = 0;
   size_t start = 0;
   while (start < text.size() || fileLine < 2) {
@@ -377,14 +486,14 @@ TextReading readLetterText(std::string_view text) {
       for (const Placed& p : chars)
         if (p.c == tab || p.c == formFeed || p.c == paragraphEndSign)
           return refuse(1, p.column, describe(p.c) + " cannot be in a title");
-      if (!toCells(chars, 1, title, result.refusal)) return result;
+      if (!toCells(chars, 1, title, rules, result)) return result;
       if (title.mark) return refuse(1, 0, "a title cannot carry a mark");
       // Byte 0 shows as a blank: trailing ones are trimmed like blanks, as the writer does.
       letter.title = std::string(trimmedRight(title.bytes, true));
       continue;
     }
     if (fileLine == 2) {
-      if (!readAnchorField(chars, anchor))
+      if (!readSecondLine(chars, anchor, letter))
         return refuse(2, 1, "the second line must be empty: the text starts on line 3, after the "
                             "title and an empty line");
       continue;
@@ -408,7 +517,8 @@ TextReading readLetterText(std::string_view text) {
         continue;
       }
       Cells cells;
-      if (!toCells(stretch, fileLine, cells, result.refusal)) return result;
+      if (!toCells(stretch, fileLine, cells, rules, result)) return result;
+      if (cells.mark) marksSeen = true;
       const char mark = cells.mark.value_or(' ');
       if (cells.bytes.size() <= static_cast<size_t>(textColumns)) {
         std::string line = cells.bytes;
@@ -424,6 +534,7 @@ TextReading readLetterText(std::string_view text) {
   }
   letter.letter = lines.letter;
   letter.lines = lines.last;
+  if (rules.plainParagraphs && !marksSeen) markPlainParagraphs(letter.letter, letter.lines);
   letter.anchorLine = anchor ? *anchor : firstAnchorLine(letter.letter);
   result.letter = std::move(letter);
   return result;

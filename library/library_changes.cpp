@@ -8,6 +8,7 @@
 #include "library/deletion_note.h"
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
+#include "library/stranded_index.h"
 #include "platform/exit_notes.h"
 #include "platform/errors.h"
 
@@ -43,29 +44,43 @@ int findLetter(const ListedNow& now, int hint, std::string_view title, std::stri
 }
 
 // A loaded letter about to be replaced: when its file is no longer what was loaded, another
-// instance saved it meanwhile, and its version is kept in a conflict file before this save
-// replaces it. A version that cannot be kept stops the save (nothing has changed yet).
-void keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
-                                 const std::string& title, uint64_t loaded) {
+// instance saved it meanwhile. Only the version the user agreed to keep aside is kept in a
+// conflict file before this save replaces it; any other stops the save unwritten (the
+// fingerprint is returned for the question). A version that cannot be kept raises, and
+// nothing has changed yet.
+SavedLetter keepAnotherInstancesVersion(const LibraryContext& context, const std::string& path,
+                                        const std::string& title, const SaveRequest& request) {
+  SavedLetter outcome;
   LetterBuffer theirs;
   theirs.clear();
   {
     OpenFile file(openLetterFile(path));
-    if (contentFingerprint(file.file) == loaded) return;
+    uint64_t now = contentFingerprint(file.file);
+    if (now == *request.loadedFingerprint) return outcome;
+    if (now != request.theirsToKeep) {
+      outcome.written = false;
+      outcome.theirFingerprint = now;
+      return outcome;
+    }
     long count = std::min<long>(letterLineCount(file.file), letterLines);
     for (long i = 1; i <= count; ++i) theirs.line(static_cast<int>(i)) = getRecord(file.file, i);
   }
   errno = 0;
-  std::string kept = writeConflictFile(title, theirs);
+  std::string kept = writeConflictFile(title, theirs, context.kind,
+                                       request.keptAt != 0 ? request.keptAt : std::time(nullptr));
   if (kept.empty()) raiseError(errno == 0 ? errMediaError : diskErrorCode(errno));
   std::string shown = title.substr(0, title.find_last_not_of(' ') + 1);
   noteAtExit("\"" + shown + "\" was saved by another user while you edited it; their version is in " + kept);
-  noteAtExit("keep it as a letter of its own with: " + bringBackCommand(kept, context.kind) + " --title TITLE");
+  noteAtExit("bring it back as a letter of its own with: " + recoverCommand());
+  outcome.theirsKeptIn = kept;
+  return outcome;
 }
 
 // Clears what earlier changes left (temporaries, a deletion to finish). Only the instance
 // holding the lock may: another one's temporaries are in use.
 void tidyUnderLock(const LibraryContext& context) {
+  // An index left as FI2.LET is the list, not a leftover: it is put in place first.
+  placeStrandedIndexes();
   removeLeftovers(context.libraryDrive);
   if (programDrivePrefix() != context.libraryDrive) removeLeftovers(programDrivePrefix());
   finishPendingChange();
@@ -87,7 +102,9 @@ void deleteLetter(const LibraryContext& context, Find find) {
   int listed = static_cast<int>(now.records.size());
   const std::string stem = now.records[static_cast<size_t>(record - 1)].fileStem;
   std::string path = letterFileName(context, stem);
-  if (!fileExists(path)) raiseError(errFileNotFound);
+  // A letter whose file is missing (a save stopped between deleting the old file and writing
+  // the new one) goes by its entry alone; something else at the file's name stops the deletion.
+  if (entryKind(path) != EntryKind::missing && !fileExists(path)) raiseError(errFileNotFound);
 
   // What the steps after the commit point are to do, recorded before it, so that another run
   // can finish them when this one cannot.
@@ -144,12 +161,16 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
     std::string path = letterFileName(context, request.loadedStem);
     if (record == 0 || !fileExists(path)) raiseError(errFileNotFound);
     entry.fileStem = request.loadedStem;
-    if (request.loadedFingerprint) keepAnotherInstancesVersion(context, path, entry.title, *request.loadedFingerprint);
+    SavedLetter saved;
+    if (request.loadedFingerprint) saved = keepAnotherInstancesVersion(context, path, entry.title, request);
+    saved.record = record;
+    saved.fileStem = request.loadedStem;
+    if (!saved.written) return saved;
     // The index record first (only its anchorLine changes, which nothing reads back); the
     // letter file's rename is the commit point.
     replaceIndexRecord(context, record, entry);
     writeLetterFile(context, path, letter, lines, true);
-    return {record, request.loadedStem};
+    return saved;
   }
 
   int listed = static_cast<int>(now.records.size());
@@ -179,7 +200,10 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   counters.letterCount = static_cast<int16_t>(listed + 1);
   counters.lastNumber = static_cast<int16_t>(number);
   replaceCounters(context, counters, true);
-  return {listed + 1, entry.fileStem};
+  SavedLetter saved;
+  saved.record = listed + 1;
+  saved.fileStem = entry.fileStem;
+  return saved;
 }
 
 void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {

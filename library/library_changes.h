@@ -2,6 +2,7 @@
 // Saves and deletions of letters: the order each writes the library's files in, its one
 // commit point, and the lock it holds while it reads the library afresh.
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,21 @@ struct SaveRequest {
   // The contentFingerprint of the letter file as it was loaded, when known: a file that
   // differs under the lock was saved by another instance meanwhile.
   std::optional<uint64_t> loadedFingerprint;
+  // The contentFingerprint of that other version once the user has agreed to keep it aside
+  // in a conflict file, and the time the file is named after.
+  std::optional<uint64_t> theirsToKeep;
+  std::time_t keptAt = 0;
 };
 
 // Where a saved letter now stands in its library.
 struct SavedLetter {
   int record = 0;
   std::string fileStem;
+  // False when nothing was written: the letter file holds a version another instance saved
+  // that is neither the one loaded nor theirsToKeep; theirFingerprint is its fingerprint.
+  bool written = true;
+  uint64_t theirFingerprint = 0;
+  std::string theirsKeptIn;  // the conflict file their version was kept in, or empty
 };
 
 // Saves and deletions hold the lock of library_lock.h and read the counters and the index
@@ -37,7 +47,9 @@ struct SavedLetter {
 // loadedStem (when it is gone, deleted meanwhile, 53 and nothing changes); its index record is
 // rewritten first, and the rename of its letter file is the commit point. When another
 // instance saved the letter after this one loaded it, that version is first kept in a conflict
-// file (editor/recovery.h); when it cannot be kept, the save is refused. A new letter is
+// file (editor/recovery.h), but only when it is the version of theirsToKeep: any other is left
+// as it is and the save returns unwritten, so that the user can be asked with no lock held;
+// when it cannot be kept, the save is refused. A new letter is
 // written in the order letter file, index record, counters, the counters' rename being its
 // commit point; it takes the place after the last letter listed now and the next number whose
 // file does not exist and that no listed letter holds. A new letter whose title another

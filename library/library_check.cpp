@@ -8,7 +8,9 @@
 #include <set>
 
 #include "library/library_lock.h"
+#include "library/stranded_index.h"
 #include "platform/errors.h"
+#include "platform/own_command.h"
 
 namespace {
 
@@ -74,15 +76,16 @@ std::string notAFile(const std::string& path) {
   }
 }
 
-// What is wrong with a listed letter's file and what a user can do about it; empty when the
-// file is a letter the program reads as it wrote it.
+// What is wrong with a listed letter's file and what a user can do about it, said after the
+// file's name; empty when the file is a letter the program reads as it wrote it.
 std::string letterFileTrouble(const std::string& path) {
   EntryKind kind = entryKind(path);
   if (kind == EntryKind::link)
     return "is a link to " + linkTarget(path) + ": opening the letter reads that file, and saving "
            "it puts a file of its own in the link's place; put the letter file itself there";
   if (kind == EntryKind::missing)
-    return "is missing: restore it from a backup (opening the letter makes it anew, empty)";
+    return "is missing: restore it from a backup, or delete the letter (F10 on the list removes its "
+           "entry); opening the letter makes it anew, empty";
   if (kind != EntryKind::file) return notAFile(path) + ": the letter can be neither opened nor deleted until it is removed";
   std::string bytes;
   constexpr long letterLimit = (letterLines + 1L) * lineLength;
@@ -95,7 +98,7 @@ std::string letterFileTrouble(const std::string& path) {
   size_t records = bytes.size() / lineLength;
   size_t bad = noLetterLineCount(bytes);
   if (readsAsNoLetter(bytes))
-    return std::to_string(bad) + " of its " + std::to_string(records) +
+    return ": " + std::to_string(bad) + " of its " + std::to_string(records) +
            " records are no letter lines (their mark column holds neither blank, paragraph end nor "
            "page break): the file holds something other than a letter; restore it from a backup";
   return {};
@@ -113,6 +116,16 @@ std::string printable(std::string_view s) {
     }
   }
   return out + "\"";
+}
+
+// True when `path` is the FI2.LET that a library's missing index was left as (said with that
+// library, not as a leftover).
+bool strandedIn(const Configuration& config, const std::string& path) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    const std::string stranded = strandedIndexPath(libraryContextFor(kind, config));
+    if (!stranded.empty() && inCapitals(stranded) == inCapitals(path)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -144,9 +157,15 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
   if (numbers.letterCount > 0) {
     EntryKind kind = entryKind(indexName);
     bool indexRead = readWholeFile(indexName, index, indexLimit);
+    // An index left as FI2.LET is checked as the index it is about to become.
+    const std::string stranded = indexRead ? std::string() : strandedIndexPath(context);
+    if (!stranded.empty()) readWholeFile(stranded, index, indexLimit);
     long held = static_cast<long>(index.size() / indexRecordLength);
     if (kind != EntryKind::missing && !indexRead) {
       problem(indexName + " " + notAFile(indexName) + ": the library cannot be read until it is removed");
+    } else if (!stranded.empty()) {
+      problem(indexName + " is missing and " + stranded + " holds its list (a deletion stopped before "
+              "its last step): the next run that opens the library puts " + stranded + " in its place");
     } else if (traces && !indexRead) {
       problem(indexName + " is missing, yet " + counters + " counts " +
               std::to_string(numbers.letterCount) +
@@ -191,7 +210,8 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
               counters + ": new letters skip the numbers in use, so nothing is replaced");
     named.insert(inCapitals(path.substr(context.libraryDrive.size())));
     std::string trouble = letterFileTrouble(path);
-    if (!trouble.empty()) problem(at + "letter file " + path + " " + trouble);
+    // A trouble that is no verb phrase ("is missing", "holds ...") brings its own colon.
+    if (!trouble.empty()) problem(at + "letter file " + path + (trouble[0] == ':' ? "" : " ") + trouble);
   }
 
   if (traces) {
@@ -203,7 +223,7 @@ std::vector<std::string> checkLibrary(const LibraryContext& context, CheckDepth 
       std::string path = context.libraryDrive + name;
       if (entryKind(path) == EntryKind::file) {
         problem("letter file " + path + " is named by no index record (left by an interrupted "
-                "save or by damaged counters): bring it back with letters --import " +
+                "save or by damaged counters): bring it back with " + ownCommand() + " --import " +
                 hostPathOf(path) + " --to " + library + " --title TITLE and then delete it, or "
                 "delete it");
       } else {
@@ -250,7 +270,7 @@ std::vector<std::string> checkDrives(const Configuration& config) {
       std::string path = drive + name;
       bool file = entryKind(path) == EntryKind::file;
       for (std::string_view temp : temporaryNames) {
-        if (upper != temp) continue;
+        if (upper != temp || strandedIn(config, path)) continue;
         if (file) {
           problems.push_back(path + " is left from an interrupted save or deletion: the next save or "
                              "deletion removes it");

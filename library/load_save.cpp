@@ -1,10 +1,14 @@
 // Moving a letter between its files and the program's letter: loading it for editing or
 // printing, and saving it when the editor is left with F8.
 #include <algorithm>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
 #include "editor/recovery.h"
+#include "editor/replace_question.h"
+#include "library/letter_list.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "platform/console.h"
@@ -45,10 +49,8 @@ Next openSelectedLetter() {
   return Next::Editor;
 }
 
-Next saveAndExit() {
+std::optional<Next> saveAndExit() {
   Program& p = program();
-  useHighlight();
-  printAt(25, 30, "  SAVING AND EXITING  ");
   SaveRequest request;
   request.newLetter = p.newLetter;
   request.letterRecord = p.letterRecord;
@@ -57,22 +59,35 @@ Next saveAndExit() {
   request.anchorLine = p.editor.anchorLine;
   if (!p.newLetter) request.loadedFingerprint = p.loadedFingerprint;
   SavedLetter saved;
-  try {
-    saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
-  } catch (const RaisedError& e) {
-    // The error box's retry starts the program afresh and the letter in memory goes with it:
-    // keep it in a recovery file first when the library does not hold it as it is (changed,
-    // or a loaded letter another instance deleted meanwhile). The box is the message; a
-    // recovery file that cannot be written either changes nothing about the failure reported.
-    if (letterHasUnsavedChanges(p.letter) || (!p.newLetter && e.code == errFileNotFound)) {
-      std::string kept = writeRecoveryFile(p.letterTitle, p.letter);
-      if (!kept.empty()) {
-        noteAtExit("the letter you were saving is kept in " + kept);
-        noteAtExit("bring it back with: " + bringBackCommand(kept, p.library.kind));
+  // Another user's version is only replaced once the user has said so: the save compares
+  // under the lock and gives up (changing nothing) on a version nobody agreed to, the question
+  // is asked with no lock held, and Enter saves under the lock again. A version that changed
+  // once more meanwhile is asked about afresh.
+  for (;;) {
+    useHighlight();
+    printAt(25, 30, "  SAVING AND EXITING  ");
+    try {
+      saved = saveLetterFiles(p.library, p.letter, storedLineCount(p.letter), request);
+    } catch (const RaisedError& e) {
+      // The error box's retry starts the program afresh and the letter in memory goes with it:
+      // keep it in a recovery file first when the library does not hold it as it is (changed,
+      // or a loaded letter another instance deleted meanwhile). The box is the message; a
+      // recovery file that cannot be written either changes nothing about the failure reported.
+      if (letterHasUnsavedChanges(p.letter) || (!p.newLetter && e.code == errFileNotFound)) {
+        std::string kept = writeRecoveryFile(p.letterTitle, p.letter, p.library.kind);
+        if (!kept.empty()) {
+          noteAtExit("the letter you were saving is kept in " + kept);
+          noteAtExit("bring it back with: " + recoverCommand());
+        }
       }
+      throw;
     }
-    throw;
+    if (saved.written) break;
+    request.theirsToKeep = saved.theirFingerprint;
+    request.keptAt = std::time(nullptr);
+    if (!askToReplaceTheirVersion(conflictFileName(request.keptAt, 0))) return std::nullopt;
   }
+  if (!saved.theirsKeptIn.empty()) tellTheirVersionOnList(saved.theirsKeptIn);
   // The letter now has its record, like one opened from the list.
   p.newLetter = false;
   p.letterRecord = saved.record;

@@ -7,6 +7,7 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "library/letter_text.h"
+#include "library/stranded_index.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -26,6 +27,7 @@ bool titleUsed(const std::string& title) {
     c = readCounters(counters.file, context);
   }
   if (c.letterCount <= 0) return false;
+  placeStrandedIndex(context);
   OpenFile index(openIndex(context));
   int listed = listedLetterCount(c, index.file);
   for (int i = 1; i <= listed; ++i)

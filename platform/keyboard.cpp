@@ -15,8 +15,17 @@ struct Trap {
   TrapState state = TrapState::Off;
   bool pending = false;
   bool running = false;
+  Key also = noKey;  // another key that acts as the function key
 };
 std::array<Trap, 11> traps;
+
+// The trap a key belongs to (1-10), or 0.
+int trapOf(Key k) {
+  if (int f = functionKeyNumber(k)) return f;
+  for (int f = 1; f <= 10; ++f)
+    if (k != noKey && traps[static_cast<size_t>(f)].also == k) return f;
+  return 0;
+}
 
 void runHandler(int f) {
   Trap& t = traps[f];
@@ -29,9 +38,31 @@ void runHandler(int f) {
   h();
 }
 
+// Ctrl+L, on every screen: the whole screen drawn afresh, whatever else wrote to the terminal.
+constexpr Key keyRepaint = 12;
+
+// A key as it comes from the terminal. Ctrl+L repaints at once; while the terminal is too small
+// to show the screen no key may act on it unseen, so each is refused with a beep (Esc too).
+void take(Key k) {
+  if (k == keyRepaint) {
+    terminalRepaint();
+    return;
+  }
+  if (!terminalFits()) {
+    beep();
+    return;
+  }
+  typeAhead.push_back(k);
+}
+
+// The next key the terminal is known to hold, or noKey; asks it only after a read that filled
+// its buffer.
+Key knownKey() { return terminalKeyPending() ? terminalReadKey(0) : noKey; }
+
+// Every key the terminal has, asking it (the step boundaries of long work).
 void gather() {
   if (theDevice.terminal) {
-    for (Key k = terminalReadKey(0); k != noKey; k = terminalReadKey(0)) typeAhead.push_back(k);
+    for (Key k = terminalReadKey(0); k != noKey; k = terminalReadKey(0)) take(k);
   } else {
     while (!theDevice.script.empty()) {
       typeAhead.push_back(theDevice.script.front());
@@ -42,7 +73,7 @@ void gather() {
 
 // A trapped key that its trap takes instead of the screen.
 bool takenByTrap(Key k, bool& handled) {
-  int f = functionKeyNumber(k);
+  int f = trapOf(k);
   if (f == 0) return false;
   Trap& t = traps[f];
   if (!t.handler || t.running || t.state == TrapState::Off) return false;
@@ -64,14 +95,18 @@ bool keyWaiting() {
   return !theDevice.script.empty();
 }
 
-bool keyReadAhead() { return !typeAhead.empty() || (!theDevice.terminal && !theDevice.script.empty()); }
+bool keysTypedAhead() { return !typeAhead.empty(); }
+
+bool keyReadAhead() { return keysTypedAhead() || (!theDevice.terminal && !theDevice.script.empty()); }
 
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
-  // Keys already taken are handed out first; the terminal is asked only when they are used
-  // up, so that a paste costs no system call per key.
+  // Keys already taken are handed out first; once they are used up, all the terminal is known
+  // to hold is taken (a paste), without asking it when it holds none: the next wait's poll
+  // finds a key typed meanwhile. So neither a paste nor a typed key costs a system call here.
   if (theDevice.terminal) {
-    if (typeAhead.empty()) gather();
+    if (typeAhead.empty())
+      for (Key k = knownKey(); k != noKey; k = knownKey()) take(k);
   } else if (typeAhead.empty() && !theDevice.script.empty()) {
     typeAhead.push_back(theDevice.script.front());
     theDevice.script.pop_front();
@@ -79,6 +114,11 @@ Key readKey() {
   while (!typeAhead.empty()) {
     Key k = typeAhead.front();
     typeAhead.pop_front();
+    if (k == keyRepaint) continue;  // scripted: the memory screen is never garbled
+    if (theDevice.terminal && !terminalFits()) {
+      beep();  // the terminal became too small while the key waited
+      continue;
+    }
     bool handled = false;
     if (takenByTrap(k, handled)) {
       if (handled) return noKey;  // the screen goes on where it stood
@@ -111,7 +151,7 @@ Key waitKey() {
       if (typeAhead.empty()) {
         beforeWait(Wait::Key);
         Key t = terminalReadKey(-1);
-        if (t != noKey) typeAhead.push_back(t);
+        if (t != noKey) take(t);
       }
     } else if (!keyWaiting()) {
       throw ScriptEnded{};
@@ -155,7 +195,7 @@ void checkTraps() {
     theDevice.script.pop_front();
   }
   for (auto it = typeAhead.begin(); it != typeAhead.end(); ++it) {
-    int f = functionKeyNumber(*it);
+    int f = trapOf(*it);
     if (f == 0) continue;
     Trap& t = traps[f];
     if (!t.handler || t.running || t.state == TrapState::Off) continue;
@@ -171,7 +211,10 @@ void checkTraps() {
 
 void attachTrap(int functionKey, TrapHandler handler) {
   traps[functionKey].handler = std::move(handler);
+  traps[functionKey].also = noKey;
 }
+
+void alsoTrapKey(int functionKey, Key key) { traps[functionKey].also = key; }
 
 void setTrap(int functionKey, TrapState state) {
   Trap& t = traps[functionKey];

@@ -52,12 +52,23 @@ void pause(int ticks);   // ticks of 1/18.2 s; typed keys stay queued
 void shortPause();       // the editor's short message pause, 1 s
 void checkTraps();       // a step boundary of long work: trapped keys typed meanwhile act now
 bool keyWaiting();       // a key is queued (tests and the presenter)
-bool keyReadAhead();     // a key already taken in waits behind the one just read; asks the terminal nothing
+// Keys already read from the terminal wait to be handed out (a paste): a screen may leave
+// what only the last of them needs to show (the editor's status) until they are used up.
+// Asks the terminal nothing.
+bool keysTypedAhead();
+// The same, where in a scripted run the keys scripted together count as read together (the
+// editor's undo takes them as one paste). Asks the terminal nothing.
+bool keyReadAhead();
+// Ctrl+L is never handed to a screen: it draws the whole terminal afresh. While the terminal is
+// too small for the screen, every other key is refused with a beep and acts nowhere.
 
 enum class TrapState { Off, On, Suspended };
 using TrapHandler = std::function<void()>;
 
 void attachTrap(int functionKey, TrapHandler handler);  // functionKey 1-10
+// Another key that acts as the trap's function key while the trap is on (Esc for F10, which
+// some terminals keep for themselves); noKey for none. attachTrap clears it.
+void alsoTrapKey(int functionKey, Key key);
 void setTrap(int functionKey, TrapState state);         // On delivers a press remembered while suspended
 TrapState trapState(int functionKey);
 void resetTraps();  // every trap off, no handlers, nothing pending

@@ -148,6 +148,10 @@ RecordFile openWith(std::string_view path, int recordLength, int flags, Where w)
 
 FileFaults& fileFaults() { return theFaults; }
 
+int countedFileOperation() { return countOperation(); }
+
+void fileOperationDone() { operationDone(); }
+
 std::string hostPathOf(std::string_view path, Where w) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);

@@ -82,3 +82,7 @@ struct FileFaults {
   long operations = 0;
 };
 FileFaults& fileFaults();
+// The same seam for a file operation made outside these services (a kept letter moved aside):
+// counts it and gives the errno it is to fail with (0 to go on); fileOperationDone after it.
+int countedFileOperation();
+void fileOperationDone();

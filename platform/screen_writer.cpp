@@ -249,29 +249,34 @@ int lineDrawingAfterRestore(const ScreenWriter& w) {
   return w.saved.lineDrawing == w.lineDrawing ? w.lineDrawing : -1;
 }
 
-// What reaching a run's first cell with its pen costs, directly or by the saved cursor.
+// What reaching a run's first cell with its pen costs, directly or by the saved cursor, and
+// what it would cost directly.
 struct Approach {
   size_t cost;
   bool bySaved;
+  size_t direct;
 };
 
 Approach approachOf(const ScreenWriter& w, const Run& run, const ScreenCells& cells) {
   Pen target = penOf(w.codes, cells[static_cast<size_t>(run.row * screenColumns + run.first)].attr);
   size_t direct = pathTo(w, cells, w.row, w.col, w.pen, w.penKnown, w.lineDrawing, run.row, run.first).size() +
                   penCode(w.codes, w.pen, w.penKnown, target).size();
-  if (w.saved.row < 0 || w.codes.restoreCursor.empty()) return {direct, false};
+  if (w.saved.row < 0 || w.codes.restoreCursor.empty()) return {direct, false, direct};
   size_t bySaved = w.codes.restoreCursor.size() +
                    pathTo(w, cells, w.saved.row, w.saved.col, w.saved.pen, true, lineDrawingAfterRestore(w), run.row,
                           run.first).size() +
                    penCode(w.codes, w.saved.pen, true, target).size();
   // A visibility that a restore leaves in doubt is sent again at the end of the frame.
   if (w.saved.visibility != w.visibility) bySaved += w.codes.blockCursor.size();
-  return bySaved < direct ? Approach{bySaved, true} : Approach{direct, false};
+  return bySaved < direct ? Approach{bySaved, true, direct} : Approach{direct, false, direct};
 }
 
 // A saved cursor pays for itself where a run that is dear to reach begins frame after frame
-// (a status field). A restore is also taken where it is merely the cheapest way to a run.
-constexpr size_t worthSaving = 8;
+// (a status field): a save and its restore cost four bytes, an absolute move to the top row's
+// status field seven. A restore is also taken where it is merely the cheapest way to a run.
+// Terminals differ in what a second restore after one save does (some do nothing at all), so
+// a restore uses the save up: a place wanted again is saved again once it is reached.
+constexpr size_t worthSaving = 6;
 
 bool startedLastFrame(const ScreenWriter& w, int row, int col) {
   for (int i = 0; i < w.lastStartCount; ++i)
@@ -285,6 +290,13 @@ void setVisibility(ScreenWriter& w, int visibility) {
   w.visibility = visibility;
 }
 
+void saveHere(ScreenWriter& w) {
+  if (w.codes.saveCursor.empty()) return;
+  w.out += w.codes.saveCursor;
+  w.saved = PenPlace{w.row, w.col, w.pen, w.lineDrawing, w.visibility};
+  w.savedUsed = true;
+}
+
 // visibility: the frame's; a frame with the cursor hidden keeps it hidden throughout.
 void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approach how, int visibility) {
   if (how.bySaved) {
@@ -295,19 +307,21 @@ void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approac
     w.penKnown = true;
     w.lineDrawing = lineDrawingAfterRestore(w);
     if (w.saved.visibility != w.visibility) w.visibility = -1;
+    w.saved = PenPlace{};
+    w.savedUsed = false;
     if (visibility == 0) setVisibility(w, 0);
-    if (w.saved.row == run.row && w.saved.col == run.first) w.savedUsed = true;
+    // The place is saved again before the cursor leaves it (a field whose change moves along
+    // it, as from 19 to 20, keeps its save), unless the run begins elsewhere at a place that
+    // also began one last frame: that one is saved instead once reached.
+    bool here = w.row == run.row && w.col == run.first;
+    if (w.visibility >= 0 && (here || !startedLastFrame(w, run.row, run.first))) saveHere(w);
   }
   w.out += pathTo(w, cells, w.row, w.col, w.pen, w.penKnown, w.lineDrawing, run.row, run.first);
   w.row = run.row;
   w.col = run.first;
   size_t first = static_cast<size_t>(run.row * screenColumns + run.first);
   setPen(w, penOf(w.codes, cells[first].attr));
-  if (how.cost >= worthSaving && !w.savedUsed && !w.codes.saveCursor.empty() && startedLastFrame(w, w.row, w.col)) {
-    w.out += w.codes.saveCursor;
-    w.saved = PenPlace{w.row, w.col, w.pen, w.lineDrawing, w.visibility};
-    w.savedUsed = true;
-  }
+  if (how.direct >= worthSaving && !w.savedUsed && startedLastFrame(w, w.row, w.col)) saveHere(w);
   for (int c = run.first; c <= run.last; ++c) {
     size_t i = static_cast<size_t>(run.row * screenColumns + c);
     setPen(w, penOf(w.codes, cells[i].attr));
@@ -376,7 +390,7 @@ void writeFrame(ScreenWriter& w, const ScreenCells& cells, int cursorRow, int cu
     std::array<bool, orderedUpTo> done{};
     for (size_t n = 0; n < runs.size(); ++n) {
       size_t best = 0;
-      Approach bestHow{SIZE_MAX, false};
+      Approach bestHow{SIZE_MAX, false, SIZE_MAX};
       for (size_t i = 0; i < runs.size(); ++i) {
         if (done[i]) continue;
         Approach how = approachOf(w, runs[i], cells);

@@ -69,8 +69,10 @@ struct ScreenWriter {
   bool penKnown = false;
   int lineDrawing = -1;     // the line-drawing set is on (1), off (0), not known (-1)
   int visibility = -1;      // cursor hidden (0), normal (1), block (2); -1 not known
-  PenPlace saved;           // what the terminal holds as its saved cursor (row -1: nothing)
-  bool savedUsed = false;   // this frame went straight to the saved cursor, or saved it
+  // The cursor the writer saved and has not gone back to since (row -1: none). A restore uses
+  // it up: terminals differ in what a second restore after one save does.
+  PenPlace saved;
+  bool savedUsed = false;   // this frame saved the cursor and has not gone back to it yet
   // Where the last frame's runs of changed cells began (row * 80 + column): a place that
   // changes in frame after frame is the one worth keeping as the saved cursor.
   std::array<int, 16> lastStarts{};

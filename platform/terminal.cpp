@@ -36,6 +36,9 @@ std::vector<KeySequence> keyStrings;
 InputCharset inputCharset;
 std::string inputBytes;
 std::deque<Key> keys;
+// The last read filled its buffer: the terminal may hold more already (a paste), so asking it
+// is worth a system call. Otherwise the keys read are all there is until the next wait.
+bool lastReadFilled = false;
 // A lone Esc is told from the start of a key's sequence by the wait for what follows it.
 constexpr int escapeDelayMs = 25;
 
@@ -243,6 +246,7 @@ void readInput(short revents) {
   if (n < 0 && errno == EINTR) return;
   if (n < 0 && errno == EAGAIN && !(revents & goneEvents)) return;
   if (n <= 0) terminalLost();
+  lastReadFilled = static_cast<size_t>(n) == sizeof buffer;
   appendInput(inputBytes, std::string_view(buffer, static_cast<size_t>(n)), inputCharset);
 }
 
@@ -280,6 +284,13 @@ void installSignalHandlers() {
 
 Key terminalReadKey(int timeoutMs) {
   start();
+  // A key already decoded (the rest of a paste) costs neither a system call nor the clock.
+  handleSignals();
+  if (!keys.empty()) {
+    Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     handleSignals();
@@ -317,7 +328,19 @@ Key terminalReadKey(int timeoutMs) {
   }
 }
 
-bool terminalKeyPending() { return !keys.empty() || (state == TerminalState::Running && inputWaiting()); }
+bool terminalKeyPending() {
+  return !keys.empty() || (lastReadFilled && state == TerminalState::Running && inputWaiting());
+}
+
+bool terminalFits() {
+  if (state != TerminalState::Running) return true;
+  handleSignals();  // a resize that has arrived counts
+  return largeEnough();
+}
+
+void terminalRepaint() {
+  if (state == TerminalState::Running) sendFrame(true);
+}
 
 void terminalPresent() {
   start();

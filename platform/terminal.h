@@ -8,7 +8,15 @@
 // Waits up to timeoutMs (-1: without limit) for a key from the terminal. Returns noKey on
 // timeout. Redraws on a resize while it waits.
 Key terminalReadKey(int timeoutMs);
+// A key is known to be waiting: one decoded and not yet taken, or more bytes in the terminal
+// after a read that filled its buffer (only then is the terminal asked). Keys typed while the
+// program worked are found by the next wait's poll, after the frame.
 bool terminalKeyPending();
+// The terminal is large enough to show the screen (false while the notice to enlarge it is
+// up); true while the terminal is not in use.
+bool terminalFits();
+// Draws the whole screen afresh (or the notice), whatever the terminal shows now.
+void terminalRepaint();
 void terminalPresent();          // send what changed on the memory screen since the last frame
 // The same even while keys are waiting, before a wait that is not for a key (beforeWait()).
 // Does nothing while the terminal is not in use (never started, or given back).

@@ -64,6 +64,7 @@ void printLetter() {
   showPrinting();
   PrintJob job;
   attachTrap(stopKey, stopPrinting);
+  alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
   setTrap(stopKey, TrapState::On);
 
   // F10 waits while the letter loads: a press then stops the job right after.

@@ -30,6 +30,9 @@ if [ ! -f "$scripts/mainhub" ]; then
   exit 1
 fi
 
+# Whether a package was there already (then only what it lacks is added).
+if [ -e "$pkg/init.dat" ]; then had_package=yes; else had_package=no; fi
+
 mkdir -p "$pkg/A" "$pkg/B"
 
 missing() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
@@ -73,3 +76,26 @@ for extra in "$scripts"/demo.d/*.sh; do
   [ -e "$extra" ] || continue
   sh "$extra" "$pkg"
 done
+
+# Say what was done and the command that starts the program there, as it works when typed:
+# the program by name where PATH finds that one, else by its path; names quoted where needed.
+quoted() {
+  case $1 in
+    *[!A-Za-z0-9_./+-]*) printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+program=$(readlink -f "${LETTERS_BINARY:-$binary}" 2>/dev/null || printf '%s' "${LETTERS_BINARY:-$binary}")
+on_path=$(command -v letters 2>/dev/null || true)
+if [ -n "$on_path" ] && [ "$(readlink -f "$on_path")" = "$program" ]; then
+  start=letters
+else
+  start=$(quoted "$program")
+fi
+if [ "$had_package" = yes ]; then
+  done_what="was a package already: what it lacked is added, nothing was overwritten"
+else
+  done_what="is a new package"
+fi
+printf '%s: %s %s\nstart the program there with: cd %s && %s\n' "$(basename "$0")" "$pkg" "$done_what" \
+  "$(quoted "$pkg")" "$start"

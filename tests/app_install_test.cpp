@@ -46,9 +46,21 @@ TEST(Install, PutsTheProgramTheSpoolerTheManualPageAndThePackageScriptUnderThePr
   // Run from elsewhere, the installed script finds its stand-in main program and sample files
   // under the prefix, and names the installed program as the one the stand-in starts.
   fs::path package = prefix / "package";
+  // It says what it made and names a command that starts the program there, which works as
+  // printed (here with --check, which needs no terminal).
+  fs::path said = prefix / "said";
   command = "cd / && env -u LETTERS_BINARY '" + (prefix / "bin/letters-make-package").string() + "' '" +
-            package.string() + "' >/dev/null";
+            package.string() + "' >'" + said.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::string output = contents(said);
+  EXPECT_NE(output.find(package.string() + " is a new package"), std::string::npos) << output;
+  const std::string startWith = "start the program there with: ";
+  size_t at = output.find(startWith);
+  ASSERT_NE(at, std::string::npos) << output;
+  std::string printed = output.substr(at + startWith.size());
+  printed = printed.substr(0, printed.find('\n'));
+  command = "cd / && " + printed + " --check >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the printed command fails: " << printed;
   EXPECT_EQ(contents(package / ".letters-binary"), (prefix / "bin/letters").string() + "\n");
   EXPECT_EQ(contents(package / "A/mainhub"), contents(source / "scripts/mainhub"));
   EXPECT_EQ(fs::file_size(package / "A/MGMT_TUT.HLP"), 1500u);

@@ -1,6 +1,11 @@
 #include "app/main_menu.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "app/program.h"
+#include "editor/recovery.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
@@ -144,4 +149,42 @@ TEST_F(MenuTest, ChoiceFillsTheLibraryContext) {
     EXPECT_EQ(lib.libraryDrive, r.drive);
     EXPECT_EQ(lib.kind, r.kind);
   }
+}
+
+// Letters kept aside for the package (recovery and conflict files) are told on row 17 in the
+// hint colours with the command that brings them back; without any, or with only another
+// package's in the state directory, the menu is as it always was, cell for cell.
+TEST_F(MenuTest, KeptLettersAreToldOnARowOfTheirOwn) {
+  auto screen = [] {
+    EXPECT_FALSE(runMenu());
+    return console().cells;
+  };
+  const ScreenCells plain = screen();
+  // The program as "letters" on PATH, so that the command has the same length in every build.
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::create_directories(dir / "bin");
+  std::filesystem::create_symlink(std::filesystem::canonical("/proc/self/exe"), dir / "bin" / "letters");
+  ::setenv("PATH", (dir / "bin").c_str(), 1);
+  ASSERT_EQ(recoverCommand(), "letters --recover");
+  std::filesystem::create_directories(stateHome / "letters");
+  writeFile("A/letters-recovered-20240101-000000.txt", "not in the package directory itself\n\n");
+  std::ofstream(stateHome / "letters" / "letters-conflict-20240101-000000.txt")
+      << "T\n\u27E6kept from the standard library of /another/package\u27E7\ntheirs\n";
+  EXPECT_EQ(screen(), plain);
+
+  writeFile("letters-recovered-20240101-000001.txt", "MINUTES\n\nwords\n");
+  ScreenCells one = screen();
+  const std::string said = "1 letter waits to be brought back: " + recoverCommand();
+  const int start = 2 + (78 - static_cast<int>(said.size())) / 2;
+  EXPECT_EQ(row(17, start, static_cast<int>(said.size())), said);
+  for (int c = start; c < start + static_cast<int>(said.size()); ++c) EXPECT_EQ(cell(17, c).attr, attr(7, 1)) << c;
+  for (int i = 0; i < screenRows * screenColumns; ++i)
+    if (i / screenColumns != 16) {
+      EXPECT_EQ(one[static_cast<size_t>(i)], plain[static_cast<size_t>(i)]) << i;
+    }
+
+  writeFile("letters-conflict-20240101-000002.txt", "MINUTES\n\nother words\n");
+  screen();
+  EXPECT_NE(row(17).find("2 letters wait to be brought back: letters --recover"), std::string::npos) << row(17);
+  ::setenv("PATH", oldPath.c_str(), 1);
 }

@@ -125,12 +125,12 @@ TEST_F(DamagedLibraryTest, DirectoriesAndFifosInPlaceOfFilesGiveCodesTheBoxKnows
          LetterBuffer letter;
          letter.clear();
          saveLetterFiles(context(), letter, 1,
-                         SaveRequest{false, 2, makeStem("STND", 2), title50("LETTER 2"), 0, {}});
+                         SaveRequest{false, 2, makeStem("STND", 2), title50("LETTER 2"), 0, {}, {}, 0});
        }},
       {"new letter", [this] {
          LetterBuffer letter;
          letter.clear();
-         saveLetterFiles(context(), letter, 1, SaveRequest{true, 0, "", title50("NEW"), 0, {}});
+         saveLetterFiles(context(), letter, 1, SaveRequest{true, 0, "", title50("NEW"), 0, {}, {}, 0});
        }},
       {"deletion", [this] { deleteLetterFiles(context(), 2); }},
   };

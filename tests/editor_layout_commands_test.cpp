@@ -70,9 +70,9 @@ TEST_F(LayoutCommandsTest, OnlyTheKeysOfTheRulerActAndF1IsTheWayOut) {
   goTo(1, 3);
   const int before = beeps();
   // Ins on a stop and Del off one do nothing, silently; everything else but the arrows beeps.
-  press({keyF4, keyRight, keyRight, keyRight, keyRight, keyIns, keyLeft, keyDel, keyEsc, keyEnter, 'a',
+  press({keyF4, keyRight, keyRight, keyRight, keyRight, keyIns, keyLeft, keyDel, keyEnter, 'a',
          keyBackspace, keyF2, keyF4, keyF8, keyUp, keyDown, keyHome, keyPgDn});
-  EXPECT_EQ(beeps() - before, 11);
+  EXPECT_EQ(beeps() - before, 10);
   EXPECT_EQ(row(20, 5, 72), startRuler());
   EXPECT_EQ(line(1), textLine("text"));
   EXPECT_EQ(ed().textColumn(), 3);
@@ -104,6 +104,21 @@ TEST_F(LayoutCommandsTest, ConfirmedStopsComeOutAscendingAndTheLegendReturns) {
   // The new stops are the ones F1 moves to.
   pressOne(keyF1);
   EXPECT_EQ(ed().textColumn(), 15);
+}
+
+// Esc leaves the ruler as F1 does, for terminals that keep F1 for their own help.
+TEST_F(LayoutCommandsTest, EscConfirmsTheStopsAsF1Does) {
+  open();
+  goTo(2, 7);
+  const int before = beeps();
+  press({keyF4, keyRight, keyRight, keyIns, keyEsc});
+  EXPECT_EQ(beeps(), before);
+  EXPECT_EQ(program().tabStops, (TabStops{3, 5, 10, 15, 20, 30, 40, 50, 0, 0}));
+  EXPECT_EQ(row(21, 6, 13), " F4 -SET TABS");
+  EXPECT_EQ(cursorAt(), "4,11");
+  EXPECT_TRUE(console().cursorVisible);
+  // The editor goes on: Esc there is its own again (the leave-without-saving question).
+  EXPECT_FALSE(left);
 }
 
 TEST_F(LayoutCommandsTest, AnEleventhStopIsRefusedWithTheMessage) {

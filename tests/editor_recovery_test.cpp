@@ -46,8 +46,10 @@ TEST_F(RecoveryFileTest, TextShowsTitleAndLinesAsTheScreenDoes) {
   letter.line(6) = textLine("", paragraphMark);  // a mark alone is a line of the letter
   std::string rule;
   for (int i = 0; i < 72; ++i) rule += "\u2500";
-  EXPECT_EQ(recoveryText(textField("MINUTES", 50), letter),
-            "MINUTES\n\n"
+  // The second line names the library and the package (the working directory) it came from.
+  const std::string field = "\u27E6kept from the personal library of " + fs::current_path().string() + "\u27E7";
+  EXPECT_EQ(recoveryText(textField("MINUTES", 50), letter, personalLibrary),
+            "MINUTES\n" + field + "\n"
             "Dear Ms Brown,\u21B5\n"
             "\n"
             "Caf\u00e9 for \u00bd of the team\u21B5\n" +
@@ -55,11 +57,15 @@ TEST_F(RecoveryFileTest, TextShowsTitleAndLinesAsTheScreenDoes) {
                 "an\u263Achor and a \u27E600\u27E7zero byte\n"
                 "\u21B5\n");
 
-  EXPECT_EQ(recoveryText(std::string(50, ' '), LetterBuffer{}), "\n\n");
+  EXPECT_EQ(recoveryText(std::string(50, ' '), LetterBuffer{}, standardLibrary),
+            "\n\u27E6kept from the standard library of " + fs::current_path().string() + "\u27E7\n");
   // The last line of the letter, full to column 72, keeps all of it.
   LetterBuffer full;
   full.line(150) = std::string(72, 'x') + ' ';
-  EXPECT_EQ(recoveryText("T", full), "T\n\n" + std::string(149, '\n') + std::string(72, 'x') + "\n");
+  // A letter without a single mark whose blank lines a plain text's reading would mark says
+  // so on its first line, to be taken as it is.
+  EXPECT_EQ(recoveryText("T", full, personalLibrary),
+            "T\n" + field + "\n\u27E6mark 20\u27E7\n" + std::string(148, '\n') + std::string(72, 'x') + "\n");
 }
 
 TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
@@ -73,14 +79,16 @@ TEST_F(RecoveryFileTest, NamesFollowTheClockAndNeverReplaceAFile) {
   // A link in the way is a name taken too: nothing is written where it points.
   fs::create_symlink(dir / "elsewhere.txt", dir / "letters-recovered-20240305-140709-1.txt");
 
-  std::string first = writeRecoveryFile("TITLE", letter, when);
-  std::string second = writeRecoveryFile("TITLE", letter, when);
+  std::string first = writeRecoveryFile("TITLE", letter, personalLibrary, when);
+  std::string second = writeRecoveryFile("TITLE", letter, personalLibrary, when);
   EXPECT_EQ(first, (fs::current_path() / "letters-recovered-20240305-140709-2.txt").string());
   EXPECT_EQ(second, (fs::current_path() / "letters-recovered-20240305-140709-3.txt").string());
   EXPECT_EQ(readFile("letters-recovered-20240305-140709.txt"), "someone's file");
   EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
-  EXPECT_EQ(readFile("letters-recovered-20240305-140709-2.txt"), "TITLE\n\nKept words\n");
-  EXPECT_EQ(readFile("letters-recovered-20240305-140709-3.txt"), "TITLE\n\nKept words\n");
+  const std::string kept = "TITLE\n\u27E6kept from the personal library of " + fs::current_path().string() +
+                           "\u27E7\nKept words\n";
+  EXPECT_EQ(readFile("letters-recovered-20240305-140709-2.txt"), kept);
+  EXPECT_EQ(readFile("letters-recovered-20240305-140709-3.txt"), kept);
   // Only the user who wrote the letter may read it.
   struct stat st{};
   ASSERT_EQ(::stat(first.c_str(), &st), 0);
@@ -118,12 +126,15 @@ TEST_F(RecoveryFileTest, APackageDirectoryThatCannotTakeTheFileSendsItToTheUsers
       ::unsetenv("XDG_STATE_HOME");
     }
     ::setenv("HOME", c.homeUsable ? home.c_str() : "/dev/null", 1);
-    std::string path = writeRecoveryFile("TITLE", letter, fixedTime());
+    std::string path = writeRecoveryFile("TITLE", letter, personalLibrary, fixedTime());
     ASSERT_FALSE(path.empty()) << c.places;
     EXPECT_EQ(fs::path(path).parent_path().string(), c.expectedDirectory) << c.places;
     EXPECT_TRUE(fs::path(path).filename().string().starts_with("letters-recovered-20240305-140709")) << path;
     std::ifstream in(path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "TITLE\n\nKept words\n") << c.places;
+    // The working directory is gone: the field names the library alone.
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "TITLE\n\u27E6kept from the personal library\u27E7\nKept words\n")
+        << c.places;
     struct stat st{};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << c.places;
@@ -175,7 +186,7 @@ TEST_F(FailedSaveTest, AFailureAtAnyFileOperationLeavesTheTypedLetterInARecovery
     long failures = 0;
     for (long n = 1; n < 1000; ++n) {
       prepare(newLetter);
-      std::string expected = recoveryText(program().letterTitle, program().letter);
+      std::string expected = recoveryText(program().letterTitle, program().letter, program().library.kind);
       fileFaults() = FileFaults{};
       fileFaults().failAt = n;
       fileFaults().failErrno = ENOSPC;

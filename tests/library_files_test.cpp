@@ -232,13 +232,22 @@ TEST_F(LibraryFilesTest, NumberingThatDoesNotFitAStemIsDiskFull) {
   EXPECT_TRUE(exists("A/STND9999.LET"));
 }
 
-TEST_F(LibraryFilesTest, MissingLetterFileStopsSaveAndDeletionWithNothingChanged) {
+TEST_F(LibraryFilesTest, MissingLetterFileStopsSaveWithNothingChangedAndDeletionTakesTheEntry) {
   writeNumberedLibrary(2);
   open(2);
   std::filesystem::remove(dir / "A/STND2.LET");
   auto before = snapshot();
   EXPECT_EQ(raisedCode([] { saveAndExit(); }), errFileNotFound);
+  EXPECT_EQ(snapshot(), before);
+  // Something other than a file at the name still stops a deletion.
+  std::filesystem::create_directory(dir / "A/STND2.LET");
   EXPECT_EQ(raisedCode([&] { deleteLetterFiles(context(), 2); }), errFileNotFound);
+  std::filesystem::remove(dir / "A/STND2.LET");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(raisedCode([&] { deleteLetterFiles(context(), 2); }), 0);
+  before.erase("A/STND2.LET");
+  before["A/STANDARD.LET"] = before["A/STANDARD.LET"].substr(0, 62);
+  before["A/misclet.dat"] = countersBytes(1, 2) + before["A/misclet.dat"].substr(5);
   EXPECT_EQ(snapshot(), before);
 }
 

@@ -164,6 +164,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   std::string lines151 = "LONG\n\n";
   for (int i = 0; i < 151; ++i) lines151 += "x\n";
   writeFile("in/euro.txt", "PRICES\n\nTea 2\nCoffee \u20AC3\n");
+  writeFile("in/hanzi.txt", "PRICES\n\nTea \u2013 2\nCoffee \u4E2D\n");
   writeFile("in/taken.txt", "letter 1\n\ntext\n");
   writeFile("in/longtitle.txt", std::string(51, 'T') + "\n\ntext\n");
   writeFile("in/lines151.txt", lines151);
@@ -181,7 +182,8 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
     std::string message;  // a part of standard error
   };
   const Case cases[] = {
-      {{"in/euro.txt"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/euro.txt", "--strict"}, "in/euro.txt: line 4, column 8: \"\u20AC\" (U+20AC) is not in the PC character set"},
+      {{"in/hanzi.txt"}, "in/hanzi.txt: line 4, column 8: \"\u4E2D\" (U+4E2D) is not in the PC character set (code page 437) and has no plain equivalent"},
       {{"in/taken.txt"}, "the title \"LETTER 1\" is in use in the standard library: import the letter under another one with --title"},
       {{"in/good.txt", "--title", "letter 2"}, "the title \"LETTER 2\" is in use"},
       {{"in/longtitle.txt"}, "line 1, column 1: the title has 51 characters; a title has at most 50"},
@@ -208,7 +210,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   }
 
   // Several files: the good one goes in, the others are refused, and the status says so.
-  Outcome mixed = run({"--import", "in/euro.txt", "in/good.txt", "in/fifo", "--to", "standard"});
+  Outcome mixed = run({"--import", "in/hanzi.txt", "in/good.txt", "in/fifo", "--to", "standard"});
   EXPECT_EQ(mixed.status, 1);
   EXPECT_EQ(mixed.out, "in/good.txt: imported into the standard library as STND3 \"GOOD\", 1 line\n");
   EXPECT_EQ(outputLines(mixed.err).size(), 2u) << mixed.err;
@@ -232,7 +234,7 @@ TEST_F(ImportExportTest, StrayLetterFilesAndRecoveryFilesComeBack) {
   letter.line(1) = textLine("Typed before the hang-up", paragraphMark);
   letter.line(3) = topOfPageLine();
   letter.line(4) = textLine("and after the page break");
-  std::string path = writeRecoveryFile(title50("LETTER 2"), letter);
+  std::string path = writeRecoveryFile(title50("LETTER 2"), letter, personalLibrary);
   ASSERT_FALSE(path.empty());
   // Its title is taken (the letter that was open): the message says what to do.
   Outcome taken = run({"--import", path, "--to", "personal"});

@@ -253,6 +253,19 @@ TEST_F(LetterListTest, DeletingFromPageTwoReopensOnPageOne) {
   EXPECT_FALSE(exists("A/STND14.LET"));
 }
 
+// Del asks as F10 does, for terminals that keep F10 for their own menu.
+TEST_F(LetterListTest, DelAsksToDeleteAsF10Does) {
+  writeNumberedLibrary(3);
+  type({keyDown, keyDel, 'n', keyEnter});
+  runList();
+  EXPECT_EQ(program().list.listCount, 3);
+  type({keyDown, keyDel, 'Y', keyEnter});
+  runList();
+  EXPECT_EQ(program().list.listCount, 2);
+  EXPECT_FALSE(exists("A/STND2.LET"));
+  EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(LetterListTest, CancelledDeletionRedrawsTheFirstPage) {
   writeNumberedLibrary(14);
   type({keyPgDn, keyF10, 'n', keyEnter});

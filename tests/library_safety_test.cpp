@@ -340,7 +340,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   program().list.selectedRow = 7;
   openSelectedLetter();
   for (int i = 1; i <= 150; ++i) program().letter.line(i) = textLine("Typed while the disk was full");
-  std::string expected = recoveryText(program().letterTitle, program().letter);
+  std::string expected = recoveryText(program().letterTitle, program().letter, program().library.kind);
   {
     std::ofstream filler(dir / "filler", std::ios::binary);
     std::string block(4096, 'f');
@@ -355,8 +355,7 @@ TEST_F(FullPackageDirectoryTest, TheLetterOfAFailedSaveGoesToTheUsersStateDirect
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
   const std::string path = (stateHome / "letters" / kept[0]).string();
   EXPECT_EQ(exitNotes(), (std::vector<std::string>{"the letter you were saving is kept in " + path,
-                                                   "bring it back with: letters --import " + path +
-                                                       " --to standard"}));
+                                                   "bring it back with: " + recoverCommand()}));
   forgetExitNotes();
 }
 
@@ -470,20 +469,21 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
       "B:FI2.LET is left from an interrupted save or deletion: the next save or deletion removes it",
       "A:misclet.dat: 11 bytes are not whole 5-byte records: the part record reads as if it ended in "
       "zero bytes, and the next new letter or deletion writes it whole",
-      standard + "2: letter file A:STND2.LET is missing: restore it from a backup (opening the letter "
-                 "makes it anew, empty)",
+      standard + "2: letter file A:STND2.LET is missing: restore it from a backup, or delete the letter "
+                 "(F10 on the list removes its entry); opening the letter makes it anew, empty",
       standard + "3: stem \"STND-3  \" is not a letter file name: the letter can be neither opened nor "
                  "deleted; restore A:STANDARD.LET from a backup",
       standard + "4: letter file A:STND4.LET is not whole 73-byte records: the part line at the end is "
                  "read only when it holds half a line or more, and saving the letter writes whole records",
-      standard + "5: letter file A:STND5.LET 2 of its 2 records are no letter lines (their mark column "
+      standard + "5: letter file A:STND5.LET: 2 of its 2 records are no letter lines (their mark column "
                  "holds neither blank, paragraph end nor page break): the file holds something other "
                  "than a letter; restore it from a backup",
       standard + "6: letter file A:STND6.LET is a link to " + outside.string() +
           ": opening the letter reads that file, and saving it puts a file of its own in the link's "
           "place; put the letter file itself there",
       "STANDARD FORMS/LETTERS: letter file A:STND9.LET is named by no index record (left by an "
-      "interrupted save or by damaged counters): bring it back with letters --import A/STND9.LET "
+      "interrupted save or by damaged counters): bring it back with " +
+          std::filesystem::canonical(lettersBinary()).string() + " --import A/STND9.LET "
       "--to standard --title TITLE and then delete it, or delete it",
       "PERSONAL FORMS/LETTERS: A:misclet.dat counts 3 letters, B:PERSONAL.LET holds 2 records: the "
       "list shows 2; the next new letter or deletion brings the count in line",

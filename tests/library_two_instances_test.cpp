@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "editor/recovery.h"
 #include "library/library_files.h"
 #include "library/library_lock.h"
 #include "library/library_screens.h"
@@ -205,9 +206,9 @@ TEST_F(TwoInstancesTest, AChangeFindsItsLetterAsTheLibraryIsNow) {
   }
 }
 
-// Two processes load the same letter; one saves, then the other: the second save keeps the
-// first one's version in a conflict file before it replaces it, so both are on disk. A letter
-// that nobody else saved meanwhile is saved without one.
+// Two processes load the same letter; one saves, then the other: the second save asks, and on
+// Enter keeps the first one's version in a conflict file before it replaces it, so both are on
+// disk. A letter that nobody else saved meanwhile is saved without one.
 TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
   writeNumberedLibrary(3);
   auto editAndSave = [this](int loaded, int save, const std::string& text) {
@@ -219,6 +220,7 @@ TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
     if (::write(loaded, &byte, 1) != 1) _exit(5);
     if (::read(save, &byte, 1) != 1) _exit(6);
     p.letter.line(1) = textLine(text);
+    type({keyEnter});  // the answer to the question the second save asks
     try {
       saveAndExit();
     } catch (const RaisedError& e) {
@@ -259,12 +261,12 @@ TEST_F(TwoInstancesTest, TwoProcessesSavingOneLetterKeepBothVersions) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().starts_with("letters-conflict-")) conflicts.push_back(e.path().string());
   ASSERT_EQ(conflicts.size(), 1u);
-  EXPECT_EQ(readFile(std::filesystem::path(conflicts[0]).filename()), "LETTER 2\n\n" + texts[0] + "\n");
+  EXPECT_EQ(readFile(std::filesystem::path(conflicts[0]).filename()),
+            "LETTER 2\n\u27E6kept from the standard library of " + dir.string() + "\u27E7\n" + texts[0] + "\n");
   EXPECT_EQ(readFile("notes-" + texts[0]), "");
   EXPECT_EQ(readFile("notes-" + texts[1]),
             "\"LETTER 2\" was saved by another user while you edited it; their version is in " + conflicts[0] +
-                "\nkeep it as a letter of its own with: letters --import " + conflicts[0] +
-                " --to standard --title TITLE\n");
+                "\nbring it back as a letter of its own with: " + recoverCommand() + "\n");
   EXPECT_TRUE(recoveryFiles(dir).empty());
   EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
 }

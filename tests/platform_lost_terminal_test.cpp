@@ -52,7 +52,8 @@ class LostTerminalTest : public LibraryTest {
   void expectRecoveredLetter() {
     std::vector<std::string> files = recoveryFiles(dir);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(readFile(files[0]), "MINUTES\n\nMeeting at noon\n");
+    EXPECT_EQ(readFile(files[0]),
+              "MINUTES\n\u27E6kept from the personal library of " + dir.string() + "\u27E7\nMeeting at noon\n");
   }
 };
 }  // namespace

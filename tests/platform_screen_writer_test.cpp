@@ -50,8 +50,12 @@ ScreenCells screenOf(Cell c) {
   return cells;
 }
 
-// A small model of the terminal the codes above describe: enough to follow the writer.
+// A small model of the terminal the codes above describe: enough to follow the writer. Set to
+// oneReturnPerSave, it goes back to a saved cursor only once after each save and takes every
+// later restore as doing nothing, as some terminals do.
 struct ModelTerminal {
+  bool oneReturnPerSave = false;
+  bool saveHeld = false;  // a save that has not been returned to yet
   struct Shown {
     char32_t glyph = U' ';
     int fg = -1, bg = -1;
@@ -114,10 +118,14 @@ struct ModelTerminal {
         char next = bytes.at(i + 1);
         if (next == '7') {
           savedRow = row, savedCol = col, savedFg = fg, savedBg = bg;
+          saveHeld = true;
           ++i;
         } else if (next == '8') {
-          row = savedRow, col = savedCol, fg = savedFg, bg = savedBg;
-          pendingWrap = false;
+          if (saveHeld || !oneReturnPerSave) {
+            row = savedRow, col = savedCol, fg = savedFg, bg = savedBg;
+            pendingWrap = false;
+          }
+          saveHeld = false;
           ++i;
         } else if (next == '(') {
           i += 2;
@@ -185,13 +193,14 @@ TEST(ScreenWriter, AChangeSendsOnlyWhatItNeeds) {
 
   // Typing: the character and the column in the status (other colours, one code for both).
   // The status field changes frame after frame, so it is kept as the saved cursor, which
-  // brings its colours back with it.
+  // brings its colours back with it; each return to it is followed by a new save, as a
+  // terminal may go back to one save only once.
   const char* typed[] = {
       "c\x1b[1;74H\x1b[30;46m2\x1b[3;7H",
-      "\x1b[1;74H3\x1b[3;7H\x1b[37;44md",
-      "e\x1b[1;74H\x1b[30;46m\x1b" "74\x1b[3;9H",
-      "\x1b" "85\x1b[3;9H\x1b[37;44mf",
-      "g\x1b" "86\x1b[3;11H",
+      "\x1b[1;74H\x1b" "73\x1b[3;7H\x1b[37;44md",
+      "e\x1b" "8\x1b" "74\x1b[3;9H",
+      "\x1b" "8\x1b" "75\x1b[3;9H\x1b[37;44mf",
+      "g\x1b" "8\x1b" "76\x1b[3;11H",
   };
   for (int i = 0; i < 5; ++i) {
     cells[static_cast<size_t>(cellIndex(3, 6 + i))] = Cell{static_cast<uint8_t>('c' + i), text};
@@ -207,26 +216,49 @@ TEST(ScreenWriter, AChangeSendsOnlyWhatItNeeds) {
   EXPECT_EQ(frame(w, cells, 2, 11, 0), "  h");
 }
 
-TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
-  std::mt19937 random(8);
-  const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, '1', '.'};
-  const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7)};
+// The rule of the terminals that go back to a saved cursor only once, as both models below
+// follow it: the second return does nothing, so Y lands where the cursor stands (5;5).
+TEST(ScreenWriter, TheOneReturnModelsTakeASecondReturnAsNothing) {
+  const std::string bytes = "\x1b[3;3H\x1b" "7\x1b[5;5H\x1b" "8X\x1b[5;5H\x1b" "8Y";
+  ModelTerminal model;
+  model.oneReturnPerSave = true;
+  model.feed(bytes);
+  EXPECT_EQ(model.cells[static_cast<size_t>(cellIndex(3, 3))].glyph, U'X');
+  EXPECT_EQ(model.cells[static_cast<size_t>(cellIndex(5, 5))].glyph, U'Y');
+  if (vtermAvailable()) {
+    VtermScreen t(screenRows, screenColumns, true);
+    t.returnOncePerSave();
+    t.feed(bytes);
+    EXPECT_EQ(t.cell(2, 2).glyph, U'X');
+    EXPECT_EQ(t.cell(4, 4).glyph, U'Y');
+  }
+}
 
-  ScreenWriter w;
-  w.codes = xtermCodes();
-  forgetTerminal(w);
-  ModelTerminal terminal;
-  ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
-  for (int n = 0; n < 300; ++n) {
-    changeCellsAtRandom(random, cells, n, glyphs, attrs);
-    if (n == 151) forgetTerminal(w);  // as after a resize: everything again
-    int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
-    terminal.feed(frame(w, cells, row, col, n % 3 == 0 ? 0 : 1));
-    ASSERT_EQ(terminal.fault, "") << "frame " << n;
-    ASSERT_EQ(terminal.differenceFrom(cells), "") << "frame " << n;
-    if (n % 3 != 0) {
-      ASSERT_EQ(terminal.row, row) << "frame " << n;
-      ASSERT_EQ(terminal.col, col) << "frame " << n;
+// Both models: the faithful one, and the one that returns to a saved cursor only once.
+TEST(ScreenWriter, TheTerminalShowsEveryFrameWhateverTheWriterChose) {
+  for (bool oneReturnPerSave : {false, true}) {
+    SCOPED_TRACE(oneReturnPerSave ? "one return per save" : "every return");
+    std::mt19937 random(8);
+    const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, '1', '.'};
+    const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7)};
+
+    ScreenWriter w;
+    w.codes = xtermCodes();
+    forgetTerminal(w);
+    ModelTerminal terminal;
+    terminal.oneReturnPerSave = oneReturnPerSave;
+    ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
+    for (int n = 0; n < 300; ++n) {
+      changeCellsAtRandom(random, cells, n, glyphs, attrs);
+      if (n == 151) forgetTerminal(w);  // as after a resize: everything again
+      int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
+      terminal.feed(frame(w, cells, row, col, n % 3 == 0 ? 0 : 1));
+      ASSERT_EQ(terminal.fault, "") << "frame " << n;
+      ASSERT_EQ(terminal.differenceFrom(cells), "") << "frame " << n;
+      if (n % 3 != 0) {
+        ASSERT_EQ(terminal.row, row) << "frame " << n;
+        ASSERT_EQ(terminal.col, col) << "frame " << n;
+      }
     }
   }
 }
@@ -329,40 +361,50 @@ class ScreenWriterOnEveryTerminal : public testing::TestWithParam<TerminalKind> 
 
 TEST_P(ScreenWriterOnEveryTerminal, LibvtermShowsEveryFrameAsTheMemoryScreenHasIt) {
   const TerminalKind& kind = GetParam();
-  std::mt19937 random(11);
-  const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, 201, 186, 187, 200, 188, 176, '1', '.', 130};
-  const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7),
-                           makeAttr(0, 7), makeAttr(7, 0)};
+  // libvterm as it is, and libvterm going back to a saved cursor only once after each save.
+  for (bool oncePerSave : {false, true}) {
+    SCOPED_TRACE(oncePerSave ? "one return per save" : "every return");
+    w = ScreenWriter{};
+    w.codes = codes;
+    w.terminalRows = kind.rows;
+    w.terminalColumns = kind.columns;
+    forgetTerminal(w);
+    std::mt19937 random(11);
+    const uint8_t glyphs[] = {'a', 'Z', ' ', 0, 196, 205, 201, 186, 187, 200, 188, 176, '1', '.', 130};
+    const uint8_t attrs[] = {makeAttr(7, 1), makeAttr(0, 3), makeAttr(14, 1), makeAttr(15, 0), makeAttr(1, 7),
+                             makeAttr(0, 7), makeAttr(7, 0)};
 
-  VtermScreen t(kind.rows, kind.columns, kind.unicode);
-  bool probe = kind.columns > screenColumns;
-  ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
-  for (int n = 0; n < 300; ++n) {
-    changeCellsAtRandom(random, cells, n, glyphs, attrs);
-    if (n == 101 || n == 151 || n == 231) forgetTerminal(w);  // as after a resize: everything again
-    int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
-    int visibility = n % 3 == 0 ? 0 : static_cast<int>(random() % 2) + 1;
-    t.feed(frame(w, cells, row, col, visibility));
-    ASSERT_EQ(differenceFrom(t, codes, cells), "") << "frame " << n;
-    ASSERT_EQ(t.cursorVisible(), visibility != 0) << "frame " << n;
-    if (visibility != 0) {
-      ASSERT_EQ(t.cursorRow(), row) << "frame " << n;
-      ASSERT_EQ(t.cursorColumn(), col) << "frame " << n;
-      ASSERT_TRUE(t.cursorBlock()) << "frame " << n;
-    }
-    // What the writer takes the terminal to be in is what it is in.
-    if (w.visibility >= 0) {
-      ASSERT_EQ(t.cursorVisible(), w.visibility != 0) << "frame " << n;
-    }
-    if (w.penKnown) {
-      VtermCell pen = t.pen();
-      ASSERT_EQ(pen.fg, w.pen.fg) << "frame " << n;
-      ASSERT_EQ(pen.bg, w.pen.bg) << "frame " << n;
-      ASSERT_EQ(pen.bold, w.pen.bold) << "frame " << n;
-      ASSERT_EQ(pen.reverse, w.pen.reverse) << "frame " << n;
-    }
-    if (probe && w.lineDrawing >= 0) {
-      ASSERT_EQ(t.lineDrawing(), w.lineDrawing == 1) << "frame " << n;
+    VtermScreen t(kind.rows, kind.columns, kind.unicode);
+    if (oncePerSave) t.returnOncePerSave();
+    bool probe = kind.columns > screenColumns;
+    ScreenCells cells = screenOf(Cell{' ', makeAttr(7, 1)});
+    for (int n = 0; n < 300; ++n) {
+      changeCellsAtRandom(random, cells, n, glyphs, attrs);
+      if (n == 101 || n == 151 || n == 231) forgetTerminal(w);  // as after a resize: everything again
+      int row = static_cast<int>(random() % screenRows), col = static_cast<int>(random() % screenColumns);
+      int visibility = n % 3 == 0 ? 0 : static_cast<int>(random() % 2) + 1;
+      t.feed(frame(w, cells, row, col, visibility));
+      ASSERT_EQ(differenceFrom(t, codes, cells), "") << "frame " << n;
+      ASSERT_EQ(t.cursorVisible(), visibility != 0) << "frame " << n;
+      if (visibility != 0) {
+        ASSERT_EQ(t.cursorRow(), row) << "frame " << n;
+        ASSERT_EQ(t.cursorColumn(), col) << "frame " << n;
+        ASSERT_TRUE(t.cursorBlock()) << "frame " << n;
+      }
+      // What the writer takes the terminal to be in is what it is in.
+      if (w.visibility >= 0) {
+        ASSERT_EQ(t.cursorVisible(), w.visibility != 0) << "frame " << n;
+      }
+      if (w.penKnown) {
+        VtermCell pen = t.pen();
+        ASSERT_EQ(pen.fg, w.pen.fg) << "frame " << n;
+        ASSERT_EQ(pen.bg, w.pen.bg) << "frame " << n;
+        ASSERT_EQ(pen.bold, w.pen.bold) << "frame " << n;
+        ASSERT_EQ(pen.reverse, w.pen.reverse) << "frame " << n;
+      }
+      if (probe && w.lineDrawing >= 0) {
+        ASSERT_EQ(t.lineDrawing(), w.lineDrawing == 1) << "frame " << n;
+      }
     }
   }
 }

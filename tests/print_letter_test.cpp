@@ -143,24 +143,33 @@ TEST_F(PrintTest, ParagraphMarksBecomeBlanksInTheBufferOnly) {
   EXPECT_EQ(readFile("A/STND2.LET"), before);
 }
 
-TEST_F(PrintTest, F10OnPageThreeEndsThePageWithoutItsNumber) {
-  writeTextLetter(150);
-  // Lines 1-57 and 58-114 fill pages 1 and 2; F10 is typed after line 120.
-  int boundaries = 0;
-  std::string statusRow;
-  device().onBoundary = [&] {
-    if (++boundaries == 121) device().script.push_back(keyF10);
-    if (boundaries == 1) statusRow = row(23);
-  };
-  type({keyEnter});
-  printSelectedLetter();
-  std::string expected = expectedPage(range(1, 57), 1) + expectedPage(range(58, 114), 2) + "\r\n\r\n\r\n";
-  for (int n = 115; n <= 120; ++n) expected += printedLine(n);
-  expected += "\f\r\n";
-  EXPECT_EQ(printed(), expected);
-  EXPECT_EQ(trapState(10), TrapState::Off);
-  EXPECT_EQ(statusRow, std::string(19, ' ') + "PRINTING . . . PRESS  F10  TO STOP PRINTING" + std::string(18, ' '));
-  EXPECT_EQ(cell(23, 41).attr, attr(program().colours.highlightBg, program().colours.highlightFg));
+// Esc stops as F10 does: some terminals keep F10 for their own menu.
+TEST_F(PrintTest, F10OrEscOnPageThreeEndsThePageWithoutItsNumber) {
+  for (Key stop : {keyF10, keyEsc}) {
+    SCOPED_TRACE(stop == keyEsc ? "Esc" : "F10");
+    ::unlink("LPT1");
+    writeTextLetter(150);
+    // Lines 1-57 and 58-114 fill pages 1 and 2; the key is typed after line 120.
+    int boundaries = 0;
+    std::string statusRow;
+    device().onBoundary = [&] {
+      if (++boundaries == 121) device().script.push_back(stop);
+      if (boundaries == 1) statusRow = row(23);
+    };
+    type({keyEnter});
+    printSelectedLetter();
+    device().onBoundary = nullptr;
+    std::string expected = expectedPage(range(1, 57), 1) + expectedPage(range(58, 114), 2) + "\r\n\r\n\r\n";
+    for (int n = 115; n <= 120; ++n) expected += printedLine(n);
+    expected += "\f\r\n";
+    EXPECT_EQ(printed(), expected);
+    EXPECT_EQ(trapState(10), TrapState::Off);
+    EXPECT_EQ(statusRow, std::string(19, ' ') + "PRINTING . . . PRESS  F10  TO STOP PRINTING" + std::string(18, ' '));
+    EXPECT_EQ(cell(23, 41).attr, attr(program().colours.highlightBg, program().colours.highlightFg));
+  }
+  // Once the job has ended, Esc is an ordinary key again.
+  type({keyEsc});
+  EXPECT_EQ(waitKey(), keyEsc);
 }
 
 TEST_F(PrintTest, F10TypedDuringTheLastLineStopsBeforeThePageEnds) {

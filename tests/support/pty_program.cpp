@@ -66,7 +66,7 @@ PtyProgram::PtyProgram(const fs::path& dir, const std::vector<std::string>& envi
   master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
   std::string slaveName = ::ptsname(master);
-  winsize size{25, 80, 0, 0};
+  winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   int pipeEnds[2] = {-1, -1};
   if (options.output == Stream::Pipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
   std::string errPath = (workDir / "stderr").string();
@@ -110,6 +110,11 @@ PtyProgram::~PtyProgram() {
   if (!workDir.empty()) fs::remove_all(workDir, ec);
 }
 
+void PtyProgram::resize(int rows, int columns) {
+  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  if (master >= 0) ::ioctl(master, TIOCSWINSZ, &size);
+}
+
 void PtyProgram::pump(int timeoutMs) {
   pollfd fds[2];
   nfds_t n = 0;
@@ -145,6 +150,16 @@ bool PtyProgram::waitForOutput(std::string_view text, int timeoutMs) {
     pump(std::min(remainingMs(deadline), 20));
   }
   return true;
+}
+
+void PtyProgram::readUntilQuiet(int quietMs, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
+  while (Clock::now() < quietUntil && Clock::now() < deadline) {
+    size_t before = shown.size();
+    pump(std::min(remainingMs(quietUntil), 20));
+    if (shown.size() != before) quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
+  }
 }
 
 void PtyProgram::type(std::string_view bytes) {

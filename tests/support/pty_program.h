@@ -1,5 +1,5 @@
 #pragma once
-// The real program (LETTERS_BINARY) on a pseudo-terminal of 80 x 25 that the test holds the
+// The real program (LETTERS_BINARY) on a pseudo-terminal (80 x 25 unless asked) that the test holds the
 // other end of: the test reads what the program sends, types, and can make the terminal go
 // away under it (closing its end), with or without the hang-up signal a controlling terminal
 // gives. Standard input and output may be something other than the terminal instead.
@@ -27,6 +27,7 @@ class PtyProgram {
     bool controlling = false;
     // The terminal does not block (O_NONBLOCK, as some programs leave a terminal behind).
     bool nonBlocking = false;
+    int rows = 25, columns = 80;  // the terminal's size
   };
 
   // Starts the program in dir. environment: "NAME=value" sets NAME, "NAME" alone removes it;
@@ -39,8 +40,13 @@ class PtyProgram {
 
   // Reads the terminal until text has been sent (anywhere in everything sent so far).
   bool waitForOutput(std::string_view text, int timeoutMs = 5000);
+  // Reads the terminal until the program has sent nothing for quietMs (at most timeoutMs).
+  void readUntilQuiet(int quietMs = 200, int timeoutMs = 5000);
   // Sends bytes as typed.
   void type(std::string_view bytes);
+  // Gives the terminal a new size (the program hears of it as from a terminal window that
+  // is resized when the terminal is its controlling one).
+  void resize(int rows, int columns);
   // Closes the test's end: the terminal is gone.
   void closeTerminal();
   // The exit status once the program ended (128 + the signal when one killed it), reading the

@@ -24,6 +24,8 @@ struct VtermScreen::Impl {
   int rows = 0, columns = 0;
   bool visible = true, blinking = true;
   int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool oneReturnPerSave = false;
+  bool saveHeld = false;  // a save not yet returned to
 
   static int setTermProp(VTermProp prop, VTermValue* val, void* user) {
     Impl* self = static_cast<Impl*>(user);
@@ -60,9 +62,26 @@ VtermScreen::VtermScreen(int rows, int columns, bool utf8) : impl(std::make_uniq
 VtermScreen::~VtermScreen() { vterm_free(impl->vt); }
 
 void VtermScreen::feed(std::string_view bytes) {
+  std::string kept;
+  if (impl->oneReturnPerSave) {
+    // A restore that is not the first since a save is left out: libvterm would obey it.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
+        bool restore = bytes[i + 1] == '8';
+        if (!restore || impl->saveHeld) kept.append(bytes.substr(i, 2));
+        impl->saveHeld = !restore;
+        ++i;
+        continue;
+      }
+      kept += bytes[i];
+    }
+    bytes = kept;
+  }
   if (!bytes.empty()) vterm_input_write(impl->vt, bytes.data(), bytes.size());
   vterm_screen_flush_damage(impl->screen);
 }
+
+void VtermScreen::returnOncePerSave() { impl->oneReturnPerSave = true; }
 
 int VtermScreen::rows() const { return impl->rows; }
 int VtermScreen::columns() const { return impl->columns; }
@@ -118,6 +137,7 @@ struct VtermScreen::Impl {};
 VtermScreen::VtermScreen(int, int, bool) {}
 VtermScreen::~VtermScreen() = default;
 void VtermScreen::feed(std::string_view) {}
+void VtermScreen::returnOncePerSave() {}
 int VtermScreen::rows() const { return 0; }
 int VtermScreen::columns() const { return 0; }
 VtermCell VtermScreen::cell(int, int) const { return {}; }

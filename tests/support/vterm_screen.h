@@ -34,6 +34,9 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // From now on the screen goes back to a saved cursor (ESC 8) only the first time after each
+  // save (ESC 7) and takes every later restore as doing nothing, as some terminals do.
+  void returnOncePerSave();
   int rows() const;
   int columns() const;
   VtermCell cell(int row, int col) const;  // from 0

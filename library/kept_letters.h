@@ -1,0 +1,27 @@
+#pragma once
+// Letters kept aside for a package: the recovery and conflict files of editor/recovery.h in
+// the package directory (the working directory), and those in the user's state directory or
+// in /tmp (the last resort of a full package directory) that are the user's own and whose
+// origin field names this package. The main menu tells of them; `letters --recover`
+// brings each back into the library it came from and moves the file to recovered/.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The folder of the package that files brought back move to.
+constexpr std::string_view recoveredFolder = "recovered";
+
+// The kept files of the package, as paths, in the order of their names (oldest first).
+// Reads only: creates no directory and no file.
+std::vector<std::string> keptLetterFiles();
+
+// Brings every kept file of the package back as a new letter: under its own title when the
+// library has no letter of that title, otherwise under "TITLE (RECOVERED)" or
+// "TITLE (RECOVERED n)", cut to fit 50 characters, the first of them that is free. Each save
+// is the locked, crash-safe save of F8; the file moves to recovered/ after it, and a file
+// whose letter a killed run already saved is only moved. A file that cannot be read as a
+// letter, or whose save fails, stays where it is and is said on `err`; `out` says what came
+// back where. Runs one at a time in a package (a lock on recovered/). Exit statuses as
+// --import's: exitTransferDone, exitTransferRefused.
+int recoverKeptLetters(std::FILE* out, std::FILE* err);
