@@ -32,16 +32,104 @@ size_t agreeing(const char* a, const char* b, size_t n, int step) {
   return i;
 }
 
-// The bytes that differ between two packed letters: one run, found from both ends.
+void putNumber(std::string& out, size_t n) {
+  for (; n >= 128; n >>= 7) out += static_cast<char>(128 | (n & 127));
+  out += static_cast<char>(n);
+}
+
+size_t takeNumber(std::string_view in, size_t& at) {
+  size_t n = 0;
+  for (int shift = 0; at < in.size(); shift += 7) {
+    const auto b = static_cast<unsigned char>(in[at++]);
+    n |= static_cast<size_t>(b & 127) << shift;
+    if (b < 128) break;
+  }
+  return n;
+}
+
+// Where the texts a and b, which differ at their first bytes, agree again: the nearest pair of
+// places (fewest bytes skipped in both together, at most `reach` in each) from which `window`
+// bytes are the same.
+constexpr size_t window = 8, reach = 64;
+struct Resync {
+  size_t skipA = 0, skipB = 0;
+  bool found = false;
+};
+Resync resync(std::string_view a, std::string_view b) {
+  if (a.size() < window || b.size() < window) return {};
+  const size_t lastA = std::min(reach, a.size() - window), lastB = std::min(reach, b.size() - window);
+  for (size_t d = 1; d <= lastA + lastB; ++d) {
+    for (size_t i = d > lastB ? d - lastB : 0; i <= std::min(d, lastA); ++i) {
+      const size_t j = d - i;
+      if (a[i] == b[j] && std::memcmp(a.data() + i, b.data() + j, window) == 0) return {i, j, true};
+    }
+  }
+  return {};
+}
+
+// The runs of bytes that differ between two packed letters: the text they share at both ends
+// is found first, and between them runs that differ alternate with runs that agree again, as
+// reformatting leaves them (line ends and blanks moved between words that stay).
 EditStep difference(const std::string& before, const std::string& after) {
   const size_t shorter = std::min(before.size(), after.size());
   const size_t head = agreeing(before.data(), after.data(), shorter, 1);
   const size_t tail = agreeing(before.data() + before.size(), after.data() + after.size(), shorter - head, -1);
+  std::string_view a = std::string_view(before).substr(head, before.size() - head - tail);
+  std::string_view b = std::string_view(after).substr(head, after.size() - head - tail);
   EditStep s;
-  s.offset = static_cast<uint32_t>(head);
-  s.removed = before.substr(head, before.size() - head - tail);
-  s.inserted = after.substr(head, after.size() - head - tail);
+  size_t unchanged = head;
+  while (!a.empty() || !b.empty()) {
+    // Up to where they agree again; without such a place nearby, what is left when either side
+    // is short, else a stretch of both, and then the search goes on from there.
+    const Resync r = resync(a, b);
+    size_t takeA = reach, takeB = reach;
+    if (r.found) {
+      takeA = r.skipA;
+      takeB = r.skipB;
+    } else if (a.size() < window + reach || b.size() < window + reach) {
+      takeA = a.size();
+      takeB = b.size();
+    }
+    putNumber(s.runs, unchanged);
+    putNumber(s.runs, takeA);
+    putNumber(s.runs, takeB);
+    s.removed.append(a.substr(0, takeA));
+    s.inserted.append(b.substr(0, takeB));
+    a.remove_prefix(takeA);
+    b.remove_prefix(takeB);
+    unchanged = agreeing(a.data(), b.data(), std::min(a.size(), b.size()), 1);
+    a.remove_prefix(unchanged);
+    b.remove_prefix(unchanged);
+  }
+  s.removed.shrink_to_fit();
+  s.inserted.shrink_to_fit();
+  s.runs.shrink_to_fit();
   return s;
+}
+
+// The packed letter after (forward) or before the step, from the one before (after) it.
+std::string applyStep(const std::string& base, const EditStep& s, bool forward) {
+  std::string out;
+  out.reserve(base.size() + (forward ? s.inserted.size() : s.removed.size()));
+  size_t at = 0, inRuns = 0, inRemoved = 0, inInserted = 0;
+  while (inRuns < s.runs.size()) {
+    const size_t unchanged = takeNumber(s.runs, inRuns);
+    const size_t gone = takeNumber(s.runs, inRuns);
+    const size_t come = takeNumber(s.runs, inRuns);
+    out.append(base, at, unchanged);
+    at += unchanged;
+    if (forward) {
+      at += gone;
+      out.append(s.inserted, inInserted, come);
+    } else {
+      at += come;
+      out.append(s.removed, inRemoved, gone);
+    }
+    inRemoved += gone;
+    inInserted += come;
+  }
+  if (at < base.size()) out.append(base, at);
+  return out;
 }
 
 void clearRedo(EditHistory& h) {
@@ -164,7 +252,7 @@ bool undoStep(EditHistory& h, LetterBuffer& letter, EditCursor& cursor) {
   if (h.undo.empty()) return false;
   EditStep s = std::move(h.undo.back());
   h.undo.pop_back();
-  h.base.replace(s.offset, s.inserted.size(), s.removed);
+  h.base = applyStep(h.base, s, false);
   unpackLetter(h.base, letter);
   cursor = s.before;
   h.redo.push_back(std::move(s));
@@ -176,13 +264,15 @@ bool redoStep(EditHistory& h, LetterBuffer& letter, EditCursor& cursor) {
   if (settle(h, letter, cursor) || h.redo.empty()) return false;
   EditStep s = std::move(h.redo.back());
   h.redo.pop_back();
-  h.base.replace(s.offset, s.removed.size(), s.inserted);
+  h.base = applyStep(h.base, s, true);
   unpackLetter(h.base, letter);
   cursor = s.after;
   h.undo.push_back(std::move(s));
   return true;
 }
 
-size_t stepSize(const EditStep& s) { return sizeof(EditStep) + listShare + heapBytes(s.removed) + heapBytes(s.inserted); }
+size_t stepSize(const EditStep& s) {
+  return sizeof(EditStep) + listShare + heapBytes(s.runs) + heapBytes(s.removed) + heapBytes(s.inserted);
+}
 
 size_t historyBytes(const EditHistory& h) { return sizeof(EditHistory) + heapBytes(h.base) + h.stepBytes; }

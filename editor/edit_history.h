@@ -1,5 +1,5 @@
 #pragma once
-// The undo history of the letter being edited: what each change did, kept as the difference
+// The undo history of the letter being edited: what each change did, kept as the differences
 // it made to the letter's packed text, so that Ctrl+Z takes it back and Ctrl+Y makes it
 // again. Pure data and text work: it knows no screen and no key, only the kinds of command
 // the editor tells it about. The editor owns the one history and starts it afresh for every
@@ -27,10 +27,12 @@ struct EditCursor {
   friend bool operator==(const EditCursor&, const EditCursor&) = default;
 };
 
-// One step: at `offset` of the packed letter, `removed` stood before the change and
-// `inserted` after it; the cursor before and after.
+// One step: the runs of the packed letter that the change replaced. `runs` holds three numbers
+// for each run (the unchanged bytes before it, the bytes it held before the change and after
+// it, each in 7-bit groups, the last group of a number below 128); `removed` and `inserted`
+// are those bytes, run after run. And the cursor before and after the change.
 struct EditStep {
-  uint32_t offset = 0;
+  std::string runs;
   std::string removed;
   std::string inserted;
   EditCursor before, after;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/edit_history.h"
+#include "editor/layout.h"
 #include "editor/text_ops.h"
 
 namespace {
@@ -145,6 +146,44 @@ TEST(EditHistoryTest, UndoAndRedoGiveTheLetterAndTheCursorOfEachStep) {
   EXPECT_EQ(letter.at(1, 1), 'q');
   ASSERT_TRUE(undoStep(h, letter, c));
   EXPECT_EQ(letter.lines, lineGone.lines);
+}
+
+// Reformatting moves line ends and blanks between words that stay: the step keeps those runs,
+// a small part of the letter, and still gives back every byte.
+TEST(EditHistoryTest, AReformatKeepsOnlyTheRunsThatChanged) {
+  LetterBuffer letter;
+  const char* words[] = {"we", "thank", "you", "for", "the", "letter", "of", "today", "regarding", "payment"};
+  for (int n = 1; n <= letterLines; ++n) {
+    std::string t = n % 5 == 1 ? "   " : "";
+    for (int w = 0; t.size() < static_cast<size_t>(40 + (n * 7) % 30); ++w) t += std::string(words[(n + w) % 10]) + (w % 4 ? " " : "  ");
+    letter.line(n) = textLine(t, n % 5 == 0 ? paragraphMark : ' ');
+  }
+  struct Case {
+    const char* name;
+    std::function<void(LetterBuffer&)> change;
+  };
+  const Case cases[] = {
+      {"F5", [](LetterBuffer& l) { int16_t anchor = 0; reformatLetter(l, anchor); }},
+      {"F6", [](LetterBuffer& l) { int16_t anchor = 0; justifyLetter(l, reformatLetter(l, anchor) - 1); }},
+      {"a word at each end", [](LetterBuffer& l) { l.at(1, 2) = 'X'; l.at(149, 3) = 'Y'; }},
+  };
+  for (const Case& c : cases) {
+    LetterBuffer L = letter;
+    EditHistory h;
+    startHistory(h, L);
+    const size_t whole = h.base.size();
+    beforeCommand(h, L, at(1), EditKind::Command);
+    c.change(L);
+    const LetterBuffer changed = L;
+    ASSERT_TRUE(closeCommand(h, L, at(1))) << c.name;
+    const EditStep& s = h.undo.back();
+    EXPECT_LT(s.runs.size() + s.removed.size() + s.inserted.size(), whole / 2) << c.name;
+    EditCursor cursor;
+    ASSERT_TRUE(undoStep(h, L, cursor));
+    EXPECT_EQ(L.lines, letter.lines) << c.name;
+    ASSERT_TRUE(redoStep(h, L, cursor));
+    EXPECT_EQ(L.lines, changed.lines) << c.name;
+  }
 }
 
 TEST(EditHistoryTest, TheOldestStepsGoPastAThousandStepsOrTheByteBound) {
