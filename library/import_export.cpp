@@ -625,3 +625,48 @@ int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err) 
     if (!importOne(file, request, out, err)) status = exitTransferRefused;
   return status;
 }
+
+int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, NamedLetter& found, std::FILE* err) {
+  ReadingHold hold;
+  if (!hold.held) {
+    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+    return exitTransferRefused;
+  }
+  int matches = 0;
+  std::vector<bool> used(1, false);
+  for (int kind : kinds) {
+    const LibraryContext context = contextOf(kind);
+    const Listed listed = listedRecords(context);
+    if (!listed.unreadable.empty()) {
+      sayUnreadable(err, kind, listed);
+      return exitTransferRefused;
+    }
+    for (const IndexRecord& r : listed.records) {
+      if (!selected({selector}, r, used)) continue;
+      if (++matches > 1) {
+        std::fprintf(err, "letters: \"%s\" names a letter in both libraries: say standard or personal\n",
+                     selector.c_str());
+        return exitTransferRefused;
+      }
+      StoredLines s = readStoredLetter(context, r);
+      if (!s.read) {
+        std::fprintf(err, "letters: %s library, %s: its letter file is missing\n", libraryName(kind),
+                     shown(stemName(r.fileStem)).c_str());
+        return exitTransferRefused;
+      }
+      found.kind = kind;
+      found.title = r.title;
+      found.letter = s.letter;
+      found.lines = static_cast<int>(std::min<long>(s.records, letterLines));
+    }
+  }
+  if (matches == 0) {
+    std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", selector.c_str());
+    return exitTransferRefused;
+  }
+  return exitTransferDone;
+}
+
+bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string& why) {
+  return writeWhole(path, bytes, why);
+}
