@@ -8,6 +8,8 @@
 #include "library/library_files.h"
 #include "platform/printable_text.h"
 #include "platform/record_file.h"
+#include "platform/print_queue.h"
+#include "print/letter_pdf.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ constexpr const char* usage =
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
     "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "       letters --recover\n"
+    "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -42,6 +45,8 @@ constexpr const char* usage =
     "             and conflict files) back into the library it came from, under its\n"
     "             own title or a free \"TITLE (RECOVERED)\"; each file brought back\n"
     "             moves to recovered/. Exit status as --import's.\n"
+    "  --pdf      write one letter as the PDF a print of it makes (FILE replaced\n"
+    "             whole, - for standard output). Exit status 0, or 1 when refused.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -64,6 +69,7 @@ std::vector<std::string> checkPackage() {
     return {"init.dat cannot be read (not a plain file, or no permission to read it): make it a readable file"};
   std::vector<std::string> problems = checkDrives(p.config);
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
+  for (const std::string& line : checkPrinterConf()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})
     for (const std::string& line : checkLibrary(libraryContextFor(kind, p.config), CheckDepth::traces))
       problems.push_back(line);
@@ -160,12 +166,38 @@ int importOption(const std::vector<std::string>& arguments, std::FILE* out, std:
   return importLetters(request, out, err);
 }
 
+// --pdf [standard|personal] TITLE|STEM -o FILE|-
+int pdfOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  PdfRequest request;
+  request.kinds = {standardLibrary, personalLibrary};
+  bool outputGiven = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-o") {
+      if (i + 1 == arguments.size() || outputGiven) return usageError(err, "-o takes one FILE, or - for standard output");
+      request.output = arguments[++i];
+      outputGiven = true;
+    } else if (std::optional<int> kind = libraryNamed(a); kind && i == 1) {
+      request.kinds = {*kind};
+    } else if (request.selector.empty()) {
+      request.selector = a;
+    } else {
+      return usageError(err, "--pdf writes one letter: name one TITLE or STEM");
+    }
+  }
+  if (request.selector.empty()) return usageError(err, "--pdf needs the TITLE or STEM of a letter");
+  if (!outputGiven || request.output.empty()) return usageError(err, "--pdf needs -o FILE, or -o - for standard output");
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return writeLetterPdf(request, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
   if (arguments[0] == "--list") return list(arguments, out, err);
   if (arguments[0] == "--export") return exportOption(arguments, out, err);
   if (arguments[0] == "--import") return importOption(arguments, out, err);
+  if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

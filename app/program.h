@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/edit_history.h"
 #include "editor/letter_buffer.h"
 
 // Record 1 of init.dat: drives, the disk-check answer and colour values (field value - 1).
@@ -82,6 +83,7 @@ struct Program {
   LetterBuffer storedLetter;
   std::string letterTitle = std::string(50, ' ');
   EditorState editor;
+  EditHistory history;  // the editor's undo history of the letter it holds
   TabStops tabStops = defaultTabStops;
 
   // Between loading and saving a letter.

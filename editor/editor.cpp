@@ -100,6 +100,7 @@ Step discard() {
 }
 
 Step dispatch(Key k) {
+  noteCommand(k);
   switch (k) {
     case keyPgUp: return pageUp();
     case keyPgDn: return pageDown();
@@ -120,6 +121,11 @@ Step dispatch(Key k) {
     case keyEnter: return pressEnter();
     case keyEsc: return discard();
     case keyBackspace: return backspace();
+    case keyCtrlZ: return undoCommand();
+    case keyCtrlY: return redoCommand();
+    case keyHome: return moveHome();
+    case keyEnd: return moveEnd();
+    case keyTab: return moveToNextTab();
     default: break;
   }
   if (isExtended(k)) {
@@ -164,6 +170,7 @@ Next enterEditor() {
   e.insertMode = 0;
   e.cursorColumn = 5;
   e.cursorRow = 3;
+  startHistory(program().history, program().letter);
   useNormal();
 
   leavingTo = Next::LetterList;

@@ -26,6 +26,8 @@ Step pageDown();
 Step moveUp();
 Step moveDown();
 Step moveLeft();
+Step moveHome();            // text column 1 of the line
+Step moveEnd();             // just past the line's last character, at most column 72
 
 // Typing and line ends.
 Step typeCharacter(Key ch);
@@ -36,6 +38,11 @@ Step pressEnter();
 Step deleteCharacter();
 Step backspace();
 Step deleteToEndOfLine();
+
+// Undo and redo (Ctrl+Z, Ctrl+Y), and the note the loop takes of every key before its handler.
+void noteCommand(Key k);
+Step undoCommand();
+Step redoCommand();
 
 // Esc: warn, then leave on a second Esc.
 Step confirmDiscard();

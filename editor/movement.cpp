@@ -1,5 +1,8 @@
 // Cursor movement: the arrows, the page keys, and stepping off anchor marks, which the cursor
 // never rests on.
+#include <algorithm>
+#include <string>
+
 #include "app/program.h"
 #include "editor/editor_commands.h"
 
@@ -80,6 +83,21 @@ Step moveLeft() {
     e.cursorRow = firstWindowRow;
     return Step::Redraw;
   }
+  return Step::SettleCursor;
+}
+
+Step moveHome() {
+  refreshCursorCell();
+  ed().cursorColumn = firstColumn;
+  return Step::SettleCursor;
+}
+
+Step moveEnd() {
+  refreshCursorCell();
+  const std::string& l = program().letter.line(ed().currentLine());
+  const size_t last = l.find_last_not_of(' ', textColumns - 1);
+  const int column = last == std::string::npos ? 1 : std::min(textColumns, static_cast<int>(last) + 2);
+  ed().cursorColumn = column + 4;
   return Step::SettleCursor;
 }
 

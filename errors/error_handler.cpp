@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/return_to_main.h"
 #include "platform/chain.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -56,6 +57,34 @@ std::string reportNumber(int n) {
   text += std::to_string(n < 0 ? -static_cast<long>(n) : n);
   text += ' ';
   return text;
+}
+
+// The row under the key legend, which the library screens leave blank: why the printer
+// refused, in the box's colours across the screen, so that the user can mend it before Enter.
+constexpr int reasonRow = 24;
+constexpr size_t reasonWidth = 78;
+
+// UTF-8 as the PC character set shows it ('?' for a character it lacks), cut to the row.
+std::string reasonText(const std::string& reason) {
+  std::string out = "Printer: ";
+  for (size_t i = 0; i < reason.size();) {
+    auto b = static_cast<unsigned char>(reason[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n && i + k < reason.size(); ++k) c = (c << 6) | (reason[i + k] & 0x3F);
+    i += n;
+    int byte = c >= 32 && c < 127 ? static_cast<int>(c) : cp437FromUnicode(c);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  if (out.size() > reasonWidth) out = out.substr(0, reasonWidth - 3) + "...";
+  return out;
+}
+
+void drawReason(const std::string& reason) {
+  setColours(boxFg, boxBg);
+  std::string row = " " + reasonText(reason);
+  row.resize(80, ' ');
+  printAt(reasonRow, 1, row);
 }
 
 void drawErrorBox(int kind) {
@@ -135,10 +164,12 @@ void handleError(int code, int place) {
   for (;;) {
     int kind = errorKind(code);
     if (kind == 0) endWithReport(code, place);
+    std::string reason = takeFailureReason();
     saveScreen();
     beep();
     beep();
     drawErrorBox(kind);
+    if (kind == 1 && !reason.empty()) drawReason(reason);
     if (answerFromBox() == keyEnter) {
       restoreScreen();
       program().shared.returnLevel = program().returnLevelAtStart;

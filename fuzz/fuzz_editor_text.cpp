@@ -1,14 +1,17 @@
 // Random letters edited with random key sequences through the text operations alone, each
-// key guarded the way the editor guards it. After every key: every line is 73 characters,
-// the mark column holds only a blank, a paragraph end or a top-of-page mark, top-of-page
-// lines are whole and none is lost or made except by F3, and the layout commands lose no
-// character of the text.
+// key guarded the way the editor guards it, and every key noted in an undo history, with
+// Ctrl+Z and Ctrl+Y among the keys. After every key: every line is 73 characters, the mark
+// column holds only a blank, a paragraph end or a top-of-page mark, top-of-page lines are
+// whole and none is lost or made except by F3 or an undo or redo, and the layout commands lose
+// no character of the text. At the end, undoing everything gives the letter as loaded (when
+// the history's bounds dropped no step) and redoing everything the newest letter.
 //
 // Input: the letter (a byte for the number of lines, then a kind byte and, for text, up to
 // 72 bytes per line up to a byte 0xFF), then the keys, two bytes each.
 #include <array>
 #include <string>
 
+#include "editor/edit_history.h"
 #include "editor/layout.h"
 #include "editor/text_ops.h"
 #include "fuzz/fuzz_support.h"
@@ -156,6 +159,22 @@ void toggleTopOfPage(LetterBuffer& L, Cursor& k, int& topOfPageLines) {
   }
 }
 
+EditCursor editCursor(const Cursor& k) {
+  return {static_cast<int16_t>(k.line), 3, static_cast<int16_t>(k.column + 4), k.anchorLine};
+}
+
+// Ctrl+Z or Ctrl+Y: the cursor goes where the step says.
+bool undoOrRedo(EditHistory& h, LetterBuffer& L, Cursor& k, bool redo) {
+  EditCursor c = editCursor(k);
+  if (!(redo ? redoStep(h, L, c) : undoStep(h, L, c))) return false;
+  k.line = c.topLine;
+  k.column = c.cursorColumn - 4;
+  k.anchorLine = c.anchorLine;
+  FUZZ_CHECK(k.line >= 1 && k.line <= letterLines && k.column >= 1 && k.column <= textColumns,
+             "a step gave back a cursor outside the letter");
+  return true;
+}
+
 void tabPush(LetterBuffer& L, Cursor& k, const TabStops& stops) {
   const int stop = nextTabStop(stops, k.column);
   if (stop == 0) return;
@@ -174,6 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cursor k;
   int topOfPageLines = topOfPageCount(L);
   checkShape(L, topOfPageLines, "loading");
+  const LetterBuffer loaded = L;
+  EditHistory history;
+  startHistory(history, L);
 
   // Enough keys to reach every corner of a letter, few enough to keep each run short.
   for (int keys = 0; keys < 120 && !in.empty(); ++keys) {
@@ -183,6 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool keepsText = key % 16 == 4 || (key % 16 >= 8 && key % 16 <= 11) || key % 16 == 14;
     const std::string textBefore = keepsText ? textCharacters(L) : std::string();
     const char* name = "";
+    const int undoKey = key % 16 == 15 ? arg % 4 : 0;  // 1 Ctrl+Z, 2 Ctrl+Y
+    if (undoKey == 0) {
+      const bool moves = key % 16 == 0 || key % 16 == 12 || key % 16 == 15;
+      const bool typing = key % 16 >= 1 && key % 16 <= 3;
+      beforeCommand(history, L, editCursor(k), moves ? EditKind::Move : typing ? EditKind::Typing : EditKind::Command,
+                    static_cast<char>(32 + arg % 94), (arg & 0x80) != 0);
+    }
     switch (key % 16) {
       case 0:
         name = "a move";
@@ -253,12 +282,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       default:
+        if (undoKey != 0) {
+          name = undoKey == 1 ? "Ctrl+Z" : "Ctrl+Y";
+          undoOrRedo(history, L, k, undoKey == 2);
+          topOfPageLines = topOfPageCount(L);
+          break;
+        }
         name = "a move down";
         if (k.line < letterLines) ++k.line;
         break;
     }
     checkShape(L, topOfPageLines, name);
     if (keepsText) FUZZ_CHECK(textCharacters(L) == textBefore, std::string(name) + " lost or made text");
+    FUZZ_CHECK(historyBytes(history) <= historyByteLimit && history.undo.size() <= historyStepLimit,
+               std::string("the history passed its bounds after ") + name);
   }
+
+  while (undoOrRedo(history, L, k, true)) {
+  }
+  const LetterBuffer newest = L;
+  while (undoOrRedo(history, L, k, false)) checkShape(L, topOfPageCount(L), "an undo");
+  if (history.droppedSteps == 0) FUZZ_CHECK(L.lines == loaded.lines, "undoing everything did not give the loaded letter");
+  while (undoOrRedo(history, L, k, true)) checkShape(L, topOfPageCount(L), "a redo");
+  FUZZ_CHECK(L.lines == newest.lines, "redoing everything did not give the newest letter");
   return 0;
 }

@@ -1,16 +1,22 @@
 // init.dat as the package holds it, whatever its bytes: start-up reads the drives and the
-// colours, then every screen uses the colours. A reported failure is a proper outcome; a
+// colours, then every screen uses the colours. The same bytes as the package's printer.conf:
+// the printer's setting and --check's lines about it. A reported failure is a proper outcome; a
 // crash, undefined behaviour or a hang is not.
 #include "app/program.h"
 #include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/print_queue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freshPackage();
   freshProgram();
-  writePackageFile("init.dat", std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  writePackageFile("init.dat", bytes);
+  writePackageFile(std::string(printerConfName), bytes);
+  printerSetting();
+  checkPrinterConf();
   try {
     readConfiguration();
     // The colours go into every attribute the screens make.

@@ -1,9 +1,9 @@
 // The key decoder: whatever code ncurses hands over, whatever character is typed and whatever
 // bytes the terminal sends, the program sees no key, a character 1-255, or an extended key; a
 // decoded key never takes more bytes than there are, and once the escape delay is over every
-// byte is taken. The bytes read in the locale's character set: in a set of one byte a
-// character every byte is one key; and keys come out the same however the bytes are cut
-// between reads.
+// byte is taken. Ctrl+Y and Ctrl+Z, the editor's redo and undo, are never lost inside another
+// key. The bytes read in the locale's character set: in a set of one byte a character every
+// byte is one key; and keys come out the same however the bytes are cut between reads.
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -116,6 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (d.length == 0) {
           FUZZ_CHECK(!complete, "waited for more after the escape delay");
           break;
+        }
+        // Such a byte is a key of its own, or Alt with it right after the ESC of its key.
+        for (size_t i = 0; i < d.length; ++i) {
+          const char b = rest[i];
+          if (b != keyCtrlY && b != keyCtrlZ) continue;
+          const bool alone = i == 0 && d.length == 1 && d.key == b;
+          const bool withAlt = i == 1 && rest[0] == '\x1b' && d.length == 2 && d.key == keyUnnamed;
+          FUZZ_CHECK(alone || withAlt, "Ctrl+Y or Ctrl+Z taken into another key");
         }
         rest.remove_prefix(d.length);
       }

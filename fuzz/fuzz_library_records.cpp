@@ -1,14 +1,18 @@
 // The counters file and the indexes, whatever their bytes: the records decode and encode back
 // to the same bytes, the check reports without changing a file, the letter list is drawn and
 // walked with keys from the input, and a new letter is saved into whatever the files hold.
+// Then a deletion note of the input's last bytes: the next change finishes it or sets it aside,
+// and either way no letter the libraries list falls off a list.
 //
 // Input: one byte for the length of misclet.dat, two for the length of STANDARD.LET, then
-// those files, then the keys and choices.
+// those files, then the keys and choices, then up to 14 bytes of LETTERS.FIN.
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
+#include "library/deletion_note.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "platform/errors.h"
@@ -75,6 +79,32 @@ void saveNewLetter(FuzzBytes& in) {
   } catch (const RaisedError&) {
   }
 }
+// The listed count of each library, -1 where it cannot be read.
+std::vector<int> listedCounts() {
+  std::vector<int> counts;
+  for (int kind : {standardLibrary, personalLibrary}) {
+    try {
+      counts.push_back(libraryLetterCount(libraryContextFor(kind, program().config)));
+    } catch (const RaisedError&) {
+      counts.push_back(-1);
+    }
+  }
+  return counts;
+}
+
+void deletionNote(FuzzBytes& in) {
+  if (in.empty()) return;
+  freshProgram();
+  writePackageFile("A/LETTERS.FIN", in.take(14));
+  const std::vector<int> before = listedCounts();
+  try {
+    finishPendingChange();
+  } catch (const RaisedError&) {
+    return;
+  }
+  FUZZ_CHECK(listedCounts() == before, "a deletion note made a listed letter fall off the list");
+  FUZZ_CHECK(!fileExists("A:LETTERS.FIN"), "a deletion note was neither finished nor set aside");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -106,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   walkList(in);
   saveNewLetter(in);
+  deletionNote(in);
   return 0;
 }

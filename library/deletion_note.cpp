@@ -58,24 +58,65 @@ void finishDeletion(const LibraryContext& context, const PendingDeletion& d, con
   removePending();
 }
 
+namespace {
+std::string keptNotePath() { return programDrivePrefix() + std::string(keptNoteName); }
+
+// The note moved out of the way, unread by any later change.
+void setNoteAside() {
+  renameFile(pendingPath(), keptNotePath());
+  syncDrive(keptNotePath());
+}
+
+int stemNumberOf(std::string_view stem, std::string_view letterStem) {
+  int n = 0;
+  for (char c : stem.substr(letterStem.size())) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+}  // namespace
+
+bool noteFits(const PendingDeletion& d, const LibraryContext& context, std::string_view indexBytes,
+              const LibraryCounters& counters) {
+  if (!validStem(d.fileStem, context.letterStem)) return false;
+  long held = static_cast<long>(indexBytes.size() / indexRecordLength);
+  if (held != d.countAfter || counters.letterCount < d.countAfter) return false;
+  if (stemNumberOf(d.fileStem, context.letterStem) > counters.lastNumber) return false;
+  for (long i = 1; i <= held; ++i)
+    if (indexRecordIn(indexBytes, i).fileStem == d.fileStem) return false;
+  return true;
+}
+
 void finishPendingChange() {
   std::string bytes;
   if (!readWholeFile(pendingPath(), bytes, 64)) return;
   std::optional<PendingDeletion> d = decodePending(bytes);
   if (!d) {
-    removePending();  // not a note this program wrote whole: there is nothing it can finish
+    setNoteAside();  // not a note this program wrote whole: nothing in it can be acted on
     return;
   }
   LibraryContext context = libraryContextFor(d->kind, program().config);
-  bool stillListed = false;
+  std::string index;
   {
-    OpenFile index(openIndex(context));
-    long held = std::min<long>(d->countBefore, indexRecordCount(index.file));
-    for (long i = 1; i <= held && !stillListed; ++i)
-      stillListed = decodeIndexRecord(getRecord(index.file, i)).fileStem == d->fileStem;
+    OpenFile file(openIndex(context));
+    index = readIndexRecords(file.file);
   }
-  if (stillListed || !validStem(d->fileStem, context.letterStem)) {
-    removePending();
+  LibraryCounters counters;
+  {
+    OpenFile file(openCounters());
+    counters = readCounters(file.file, context);
+  }
+  // Before its commit point: the deletion did not happen, and the note goes.
+  long before = std::min<long>(d->countBefore, static_cast<long>(index.size() / indexRecordLength));
+  for (long i = 1; i <= before; ++i) {
+    if (indexRecordIn(index, i).fileStem == d->fileStem) {
+      removePending();
+      return;
+    }
+  }
+  if (!noteFits(*d, context, index, counters)) {
+    setNoteAside();
     return;
   }
   finishDeletion(context, *d, letterFileName(context, d->fileStem));

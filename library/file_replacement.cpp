@@ -1,6 +1,8 @@
 // Putting new content in place of one of the library's files through a temporary and a rename.
 #include "library/file_replacement.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 
 namespace {
@@ -44,21 +46,31 @@ void replaceFile(const std::string& drive, std::string_view tempName, const std:
 
 void writeLetterFile(const LibraryContext& context, const std::string& path,
                      const LetterBuffer& letter, int lines, bool commits) {
-  replaceFile(context.libraryDrive, letterTemp, path, lineLength, [&](RecordFile& out) {
-    for (int i = 1; i <= lines; ++i) putRecord(out, i, letter.line(i));
-  }, commits);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(lines) * lineLength);
+  for (int i = 1; i <= lines; ++i) {
+    std::string line = letter.line(i);
+    line.resize(lineLength, '\0');  // as putRecord pads a record
+    bytes += line;
+  }
+  replaceFile(context.libraryDrive, letterTemp, path, lineLength,
+              [&](RecordFile& out) { putAllBytes(out, bytes); }, commits);
 }
 
 void replaceIndexRecord(const LibraryContext& context, int record, const IndexRecord& entry) {
   replaceFile(context.libraryDrive, savedIndexTemp, indexPath(context), indexRecordLength,
               [&](RecordFile& out) {
-                OpenFile index(openIndex(context));
-                // Whole records only: a half record at the end (a damaged or foreign file) is
-                // left out rather than made a record of zero bytes that names no letter.
-                long held = fileLength(index.file) / indexRecordLength;
-                for (long i = 1; i <= held; ++i)
-                  if (i != record) putRecord(out, i, getRecord(index.file, i));
-                putRecord(out, record, encodeIndexRecord(entry));
+                std::string bytes;
+                {
+                  OpenFile index(openIndex(context));
+                  // Whole records only: a half record at the end (a damaged or foreign file)
+                  // is left out rather than made a record of zero bytes that names no letter.
+                  bytes = readIndexRecords(index.file);
+                }
+                size_t at = static_cast<size_t>(record - 1) * indexRecordLength;
+                if (bytes.size() < at + indexRecordLength) bytes.resize(at + indexRecordLength, '\0');
+                bytes.replace(at, indexRecordLength, encodeIndexRecord(entry));
+                putAllBytes(out, bytes);
               });
 }
 
@@ -66,10 +78,17 @@ void replaceCounters(const LibraryContext& context, const LibraryCounters& count
                      bool commits) {
   replaceFile(programDrivePrefix(), countersTemp, countersPath(), countersRecordLength,
               [&](RecordFile& out) {
-                OpenFile file(openCounters());
-                long held = wholeRecordsUpTo(fileLength(file.file), countersRecordLength);
-                for (long i = 1; i <= held; ++i)
-                  if (i != context.kind) putRecord(out, i, getRecord(file.file, i));
-                putRecord(out, context.kind, encodeCounters(counters));
+                std::string bytes;
+                {
+                  OpenFile file(openCounters());
+                  bytes = getAllBytes(file.file, 64 * 1024);
+                }
+                // A part record at the end is written whole, its missing bytes zero.
+                long held = std::max<long>(wholeRecordsUpTo(static_cast<long>(bytes.size()), countersRecordLength),
+                                           context.kind);
+                bytes.resize(static_cast<size_t>(held) * countersRecordLength, '\0');
+                bytes.replace(static_cast<size_t>(context.kind - 1) * countersRecordLength,
+                              countersRecordLength, encodeCounters(counters));
+                putAllBytes(out, bytes);
               }, commits);
 }

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "app/program.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
+#include "platform/drive_listing.h"
 #include "library/library_lock.h"
 #include "platform/codepage.h"
 #include "library/stranded_index.h"
@@ -49,6 +52,8 @@ std::string stemName(std::string_view stem) { return trimmed(stem); }
 struct ReadingHold {
   int fd = -1;
   bool held = true;  // false: another instance kept the lock past the patience
+  // What is read under the hold is what the drives hold now (drive_listing.h).
+  CurrentNames names;
   ReadingHold() {
     std::string path;
     try {
@@ -478,27 +483,61 @@ std::string codeMeaning(int code) {
   }
 }
 
+namespace {
+// Output held back while the shared hold lasts and written once it is released: what is read
+// under the hold goes out after it, so a reader of standard output or standard error that is
+// slow (or never reads) keeps no other user's save waiting on the lock.
+struct HeldBack {
+  std::FILE* to;
+  char* bytes = nullptr;
+  size_t length = 0;
+  std::FILE* stream;
+  explicit HeldBack(std::FILE* destination) : to(destination), stream(open_memstream(&bytes, &length)) {
+    if (stream == nullptr) stream = to;  // no memory for it: written as it comes
+  }
+  ~HeldBack() {
+    if (stream != to) std::fclose(stream);
+    std::free(bytes);
+  }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
+  void release() {
+    if (stream == to) return;
+    std::fflush(stream);
+    if (length > 0) std::fwrite(bytes, 1, length, to);
+  }
+};
+}  // namespace
+
 int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
-  ReadingHold hold;
-  if (!hold.held) {
-    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
-    return exitTransferRefused;
-  }
+  HeldBack heldOut(out), heldErr(err);
   int status = exitTransferDone;
-  for (int kind : kinds) {
-    const LibraryContext context = contextOf(kind);
-    const Listed listed = listedRecords(context);
-    if (!listed.unreadable.empty()) {
-      sayUnreadable(err, kind, listed);
-      status = exitLibraryUnreadable;
+  {
+    ReadingHold hold;
+    if (!hold.held) {
+      std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+      return exitTransferRefused;
     }
-    for (const IndexRecord& r : listed.records) {
-      StoredLines s = readStoredLetter(context, r);
-      std::string lines = s.read ? std::to_string(s.records) : "missing";
-      std::fprintf(out, "%s\t%s\t%s\t%s\n", libraryName(kind), shown(stemName(r.fileStem)).c_str(),
-                   shown(trimmed(r.title)).c_str(), lines.c_str());
+    // Under the hold, standard output and standard error are held back.
+    std::FILE* out = heldOut.stream;
+    std::FILE* err = heldErr.stream;
+    for (int kind : kinds) {
+      const LibraryContext context = contextOf(kind);
+      const Listed listed = listedRecords(context);
+      if (!listed.unreadable.empty()) {
+        sayUnreadable(err, kind, listed);
+        status = exitLibraryUnreadable;
+      }
+      for (const IndexRecord& r : listed.records) {
+        StoredLines s = readStoredLetter(context, r);
+        std::string lines = s.read ? std::to_string(s.records) : "missing";
+        std::fprintf(out, "%s\t%s\t%s\t%s\n", libraryName(kind), shown(stemName(r.fileStem)).c_str(),
+                     shown(trimmed(r.title)).c_str(), lines.c_str());
+      }
     }
   }
+  heldErr.release();
+  heldOut.release();
   return status;
 }
 
@@ -518,12 +557,16 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   bool unreadable = false;
   std::vector<bool> used(request.selectors.size(), false);
   bool first = true;
+  HeldBack heldOut(out), heldErr(err);
   {
     ReadingHold hold;
     if (!hold.held) {
       std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
       return exitTransferRefused;
     }
+    // Under the hold, standard output and standard error are held back.
+    std::FILE* out = heldOut.stream;
+    std::FILE* err = heldErr.stream;
     if (!toOutput) removeKilledExportsTemporaries(request.directory);
     for (int kind : request.kinds) {
       const LibraryContext context = contextOf(kind);
@@ -563,6 +606,8 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
       }
     }
   }
+  heldErr.release();
+  heldOut.release();
   for (size_t i = 0; i < used.size(); ++i) {
     if (!used[i]) {
       std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n",
@@ -579,4 +624,49 @@ int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err) 
   for (const std::string& file : request.files)
     if (!importOne(file, request, out, err)) status = exitTransferRefused;
   return status;
+}
+
+int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, NamedLetter& found, std::FILE* err) {
+  ReadingHold hold;
+  if (!hold.held) {
+    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+    return exitTransferRefused;
+  }
+  int matches = 0;
+  std::vector<bool> used(1, false);
+  for (int kind : kinds) {
+    const LibraryContext context = contextOf(kind);
+    const Listed listed = listedRecords(context);
+    if (!listed.unreadable.empty()) {
+      sayUnreadable(err, kind, listed);
+      return exitTransferRefused;
+    }
+    for (const IndexRecord& r : listed.records) {
+      if (!selected({selector}, r, used)) continue;
+      if (++matches > 1) {
+        std::fprintf(err, "letters: \"%s\" names a letter in both libraries: say standard or personal\n",
+                     selector.c_str());
+        return exitTransferRefused;
+      }
+      StoredLines s = readStoredLetter(context, r);
+      if (!s.read) {
+        std::fprintf(err, "letters: %s library, %s: its letter file is missing\n", libraryName(kind),
+                     shown(stemName(r.fileStem)).c_str());
+        return exitTransferRefused;
+      }
+      found.kind = kind;
+      found.title = r.title;
+      found.letter = s.letter;
+      found.lines = static_cast<int>(std::min<long>(s.records, letterLines));
+    }
+  }
+  if (matches == 0) {
+    std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", selector.c_str());
+    return exitTransferRefused;
+  }
+  return exitTransferDone;
+}
+
+bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string& why) {
+  return writeWhole(path, bytes, why);
 }

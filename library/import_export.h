@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/letter_buffer.h"
+
 // Exit statuses of the three modes.
 constexpr int exitTransferDone = 0;     // everything asked for was done
 constexpr int exitTransferRefused = 1;  // something was refused: one line each on standard error
@@ -50,3 +52,19 @@ std::string codeMeaning(int code);
 // A file of more bytes than this is no letter (150 lines of 72 characters, each of up to
 // 3 bytes of UTF-8, take a few tens of kilobytes).
 constexpr long importSizeLimit = 1024 * 1024;
+
+// The one letter a title or stem names among the libraries `kinds`, read as --export reads it
+// (under a shared hold on the library lock, changing nothing). exitTransferDone, or
+// exitTransferRefused with the reason said on `err` (no such letter, one in each library, its
+// file missing, the lock held too long).
+struct NamedLetter {
+  int kind = 0;
+  std::string title;  // as stored, in the PC character set
+  LetterBuffer letter;
+  int lines = 0;
+};
+int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, NamedLetter& found, std::FILE* err);
+
+// Writes `bytes` to `path` whole: a new temporary beside it, flushed, renamed over the name.
+// False with the reason.
+bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string& why);

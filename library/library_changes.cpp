@@ -22,10 +22,15 @@ struct ListedNow {
 ListedNow readListed(const LibraryContext& context, const LibraryCounters& counters) {
   ListedNow now;
   if (counters.letterCount <= 0) return now;  // an empty library needs no index file
-  OpenFile index(openIndex(context));
-  int listed = listedLetterCount(counters, index.file);
+  std::string bytes;
+  {
+    OpenFile index(openIndex(context));
+    bytes = readIndexRecords(index.file);
+  }
+  // The letterCount, but never more than the index holds (listedLetterCount).
+  long listed = std::min<long>(counters.letterCount, static_cast<long>(bytes.size() / indexRecordLength));
   now.records.reserve(static_cast<size_t>(listed));
-  for (int i = 1; i <= listed; ++i) now.records.push_back(decodeIndexRecord(getRecord(index.file, i)));
+  for (long i = 1; i <= listed; ++i) now.records.push_back(indexRecordIn(bytes, i));
   return now;
 }
 
@@ -114,10 +119,10 @@ void deleteLetter(const LibraryContext& context, Find find) {
     // The commit point: the index without the letter. Until its rename, nothing has changed.
     replaceFile(context.libraryDrive, temporaryIndexName, indexPath(context), indexRecordLength,
                 [&](RecordFile& out) {
-                  OpenFile index(openIndex(context));
-                  long next = 0;
+                  std::string bytes;
                   for (int i = 1; i <= listed; ++i)
-                    if (i != record) putRecord(out, ++next, getRecord(index.file, i));
+                    if (i != record) bytes += encodeIndexRecord(now.records[static_cast<size_t>(i - 1)]);
+                  putAllBytes(out, bytes);
                 }, true);
   } catch (const RaisedError&) {
     try {

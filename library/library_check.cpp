@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "library/deletion_note.h"
 #include "library/library_lock.h"
 #include "library/stranded_index.h"
 #include "platform/errors.h"
@@ -65,6 +66,15 @@ std::vector<std::string> driveEntryNames(const std::string& drive) {
   return names;
 }
 
+// A name, in capitals, of a record file the program reads on this drive (the counters, the
+// chaining record, the disk number, an index); letter files are checked with their library.
+bool isRecordFileName(const std::string& upper, bool programDrive, bool dataDrive) {
+  if (programDrive && (upper == inCapitals(countersFileName) || upper == "SRCH.DAT" ||
+                       upper == "DISKID" || upper == "STANDARD.LET"))
+    return true;
+  return dataDrive && upper == "PERSONAL.LET";
+}
+
 // What stands at a name where a plain file should, said as a check says it.
 std::string notAFile(const std::string& path) {
   switch (entryKind(path)) {
@@ -116,6 +126,29 @@ std::string printable(std::string_view s) {
     }
   }
   return out + "\"";
+}
+
+// Why the deletion note at `path` would not be acted on as the library stands, in a few words;
+// empty when it fits (or names a deletion that did not happen, which is only removed).
+std::string noteMisfit(const std::string& path, const Configuration& config) {
+  std::string bytes;
+  readWholeFile(path, bytes, 64);
+  std::optional<PendingDeletion> d = decodePending(bytes);
+  if (!d) return "it is not a note the program wrote";
+  LibraryContext context = libraryContextFor(d->kind, config);
+  std::string index, counters;
+  readWholeFile(context.libraryDrive + context.indexFileName, index, (INT16_MAX + 1L) * indexRecordLength);
+  index.resize(index.size() / indexRecordLength * indexRecordLength);
+  readWholeFile(countersPath(), counters, 64 * 1024);
+  size_t at = static_cast<size_t>(context.kind - 1) * countersRecordLength;
+  LibraryCounters numbers = decodeCounters(at < counters.size() ? std::string_view(counters).substr(at) : "");
+  long held = static_cast<long>(index.size() / indexRecordLength);
+  for (long i = 1; i <= std::min<long>(d->countBefore, held); ++i)
+    if (indexRecordIn(index, i).fileStem == d->fileStem) return {};
+  if (noteFits(*d, context, index, numbers)) return {};
+  return "it names " + printable(d->fileStem) + " of " + context.indexFileName + ", " +
+         std::to_string(d->countBefore) + " letters before and " + std::to_string(d->countAfter) +
+         " after; the index holds " + std::to_string(held);
 }
 
 // True when `path` is the FI2.LET that a library's missing index was left as (said with that
@@ -280,15 +313,39 @@ std::vector<std::string> checkDrives(const Configuration& config) {
         }
       }
       if (drive == program && upper == pendingDeletionName) {
-        problems.push_back(file ? path + ": a deletion is still to be finished: the next save or "
-                                         "deletion finishes it"
-                                : path + " " + notAFile(path) +
-                                      ": no deletion can go ahead until it is removed");
+        if (!file) {
+          problems.push_back(path + " " + notAFile(path) + ": no deletion can go ahead until it is removed");
+        } else if (std::string unfit = noteMisfit(path, config); !unfit.empty()) {
+          problems.push_back(path + ": a deletion note that does not fit the library as it is (" + unfit +
+                             "): the next save or deletion sets it aside as " + std::string(keptNoteName) +
+                             " and does nothing it names");
+        } else {
+          problems.push_back(path + ": a deletion is still to be finished: the next save or "
+                                    "deletion finishes it");
+        }
       }
-      if (drive == program && (upper == "SRCH.DAT" || upper == lockFileName) && !file)
+      if (drive == program && upper == keptNoteName) {
+        std::string unfit = noteMisfit(path, config);
+        problems.push_back(path + ": a deletion note that did not fit the library was set aside and not acted on" +
+                           (unfit.empty() ? std::string() : " (" + unfit + ")") +
+                           "; once the libraries read soundly, delete it");
+      }
+      const bool link = entryKind(path) == EntryKind::link;
+      if (link && isRecordFileName(upper, drive == program, drive == data)) {
+        // A link is read where it leads to a plain file, never written or created through.
+        problems.push_back(path + " is a link to " + linkTarget(path) +
+                           (fileExists(path) ? ": the program reads it but never writes through a link" +
+                                                   std::string(upper == "SRCH.DAT" ? ", so leaving the letters cannot pass "
+                                                                                     "their state back to the main program"
+                                                                                   : "")
+                                             : ", which leads nowhere: the program reads it as missing and "
+                                               "never creates the file it names") +
+                           "; put the file itself there");
+      } else if (drive == program && (upper == "SRCH.DAT" || upper == lockFileName) && !file) {
         problems.push_back(path + " " + notAFile(path) + ": the program cannot " +
                            (upper == "SRCH.DAT" ? "start" : "save or delete") +
                            " until it is replaced by a file");
+      }
     }
   }
   return problems;

@@ -6,6 +6,7 @@
 // last rename, so two changes never interleave.
 #include <string_view>
 
+#include "platform/drive_listing.h"
 #include "platform/record_file.h"
 
 constexpr std::string_view lockFileName = "LETTERS.LCK";
@@ -23,4 +24,8 @@ struct LibraryLock {
   LibraryLock(const LibraryLock&) = delete;
   LibraryLock& operator=(const LibraryLock&) = delete;
   int fd = -1;
+  // While the lock is held, what the change reads is what the drives hold now, whatever the
+  // file system's client caches (drive_listing.h): another machine may have changed any file
+  // a moment before the lock came free.
+  CurrentNames names;
 };

@@ -124,6 +124,19 @@ RecordFile openCounters() { return openRecordFile(countersPath(), countersRecord
 
 RecordFile openLetterFile(std::string_view path) { return openRecordFile(path, lineLength); }
 
+std::string readIndexRecords(RecordFile& index) {
+  // No library lists more records than a 16-bit count holds.
+  constexpr long indexLimit = (INT16_MAX + 1L) * indexRecordLength;
+  std::string bytes = getAllBytes(index, indexLimit);
+  bytes.resize(bytes.size() / indexRecordLength * indexRecordLength);
+  return bytes;
+}
+
+IndexRecord indexRecordIn(std::string_view indexBytes, long n) {
+  size_t at = static_cast<size_t>(n - 1) * indexRecordLength;
+  return decodeIndexRecord(at < indexBytes.size() ? indexBytes.substr(at, indexRecordLength) : "");
+}
+
 long letterLineCount(RecordFile& file) {
   return (fileLength(file) + lineLength / 2) / lineLength;
 }

@@ -28,6 +28,8 @@ constexpr std::string_view temporaryNames[] = {temporaryIndexName, savedIndexTem
                                                countersTemp, pendingTemp};
 // A deletion past its commit point whose last steps are still to be done (program drive).
 constexpr std::string_view pendingDeletionName = "LETTERS.FIN";
+// A deletion note that did not fit the library when a change found it, set aside unread.
+constexpr std::string_view keptNoteName = "KEPT.FIN";
 
 // A record file that is closed when the procedure using it ends, also when a failure is
 // raised part-way, so no file stays open on the way to the error handler.
@@ -77,6 +79,12 @@ std::string letterFileName(const LibraryContext& context, std::string_view fileS
 RecordFile openIndex(const LibraryContext& context);
 RecordFile openCounters();  // misclet.dat on the program drive
 RecordFile openLetterFile(std::string_view path);
+
+// An index file read whole, cut to its whole records (a part record at the end, of a damaged
+// or foreign file, names no letter and is left out).
+std::string readIndexRecords(RecordFile& index);
+// Record n (from 1) of bytes read whole, as getRecord would read it.
+IndexRecord indexRecordIn(std::string_view indexBytes, long n);
 
 // Records of a letter file: its length / 73 rounded to the nearest whole number.
 long letterLineCount(RecordFile& file);

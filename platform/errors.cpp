@@ -2,6 +2,18 @@
 
 #include <cerrno>
 
+namespace {
+std::string failureReason;
+}
+
+void setFailureReason(const std::string& reason) { failureReason = reason; }
+
+std::string takeFailureReason() {
+  std::string reason;
+  reason.swap(failureReason);
+  return reason;
+}
+
 void raiseError(int code, std::source_location where) {
   throw RaisedError{code, static_cast<int>(where.line())};
 }

@@ -2,6 +2,7 @@
 // Failures of file, disk and printer operations. They are not returned: they are raised with
 // their numeric code and the place where they arose, and the one error handler receives them.
 #include <source_location>
+#include <string>
 
 constexpr int errDeviceTimeout = 24;
 constexpr int errDeviceFault = 25;
@@ -29,3 +30,8 @@ struct RaisedError {
 int diskErrorCode(int err);
 // The error code for an errno of a printer operation.
 int printerErrorCode(int err);
+
+// What the user can act on about the failure raised next, in words for the screen (why the
+// printer refused, for example): the error box shows it while it stands. Taken once.
+void setFailureReason(const std::string& reason);
+std::string takeFailureReason();

@@ -98,6 +98,8 @@ bool keyWaiting() {
 
 bool keysTypedAhead() { return !typeAhead.empty(); }
 
+bool keyReadAhead() { return keysTypedAhead() || (!theDevice.terminal && !theDevice.script.empty()); }
+
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
   // Keys already taken are handed out first; once they are used up, all the terminal is known

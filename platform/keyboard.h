@@ -62,6 +62,9 @@ bool keyWaiting();       // a key is queued (tests and the presenter)
 // what only the last of them needs to show (the editor's status) until they are used up.
 // Asks the terminal nothing.
 bool keysTypedAhead();
+// The same, where in a scripted run the keys scripted together count as read together (the
+// editor's undo takes them as one paste). Asks the terminal nothing.
+bool keyReadAhead();
 // Ctrl+L is never handed to a screen: it draws the whole terminal afresh. While the terminal is
 // too small for the screen, every other key is refused with a beep and acts nowhere.
 

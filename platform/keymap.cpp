@@ -96,13 +96,13 @@ Character firstCharacter(std::string_view bytes, bool unicode, bool complete) {
   if (!unicode || lead < 0x80) return {lead, 1, true};
   size_t n = utf8Length(lead);
   if (n == 0) return {0, 1, false};
+  // Broken by a byte that cannot go on: skip what was read of it, and keep that byte, which
+  // is a key of its own.
+  for (size_t i = 1; i < n && i < bytes.size(); ++i)
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return {0, i, false};
   if (bytes.size() < n) return complete ? Character{0, bytes.size(), false} : Character{};
   char32_t c = lead & (0xFF >> (n + 1));
-  for (size_t i = 1; i < n; ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return {0, i, false};  // broken: skip what was read of it
-    c = c << 6 | (b & 0x3F);
-  }
+  for (size_t i = 1; i < n; ++i) c = c << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3F);
   return {c, n, true};
 }
 

@@ -12,6 +12,8 @@ constexpr Key keyBackspace = 8;
 constexpr Key keyTab = 9;
 constexpr Key keyEnter = 13;
 constexpr Key keyEsc = 27;
+constexpr Key keyCtrlY = 25;
+constexpr Key keyCtrlZ = 26;
 
 constexpr Key keyF1 = extendedKey(59);
 constexpr Key keyF2 = extendedKey(60);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +16,20 @@
 #include "platform/errors.h"
 #include "platform/exit_notes.h"
 #include "platform/keyboard.h"
+#include "platform/print_helper.h"
+#include "platform/print_queue.h"
 #include "platform/record_file.h"
 
 namespace {
 int printerFd = -1;
+PrintHelper helper;  // at work while the printer is a print queue
 
 using Clock = std::chrono::steady_clock;
 constexpr auto openPatience = std::chrono::seconds(3);   // a spooler that is not reading yet
 constexpr auto writePatience = std::chrono::seconds(5);  // a printer that stopped taking output
+// The print server: reaching it and creating the job, then taking and queueing the pages.
+constexpr auto queueOpenPatience = std::chrono::seconds(30);
+constexpr auto queueFinishPatience = std::chrono::seconds(60);
 constexpr int waitSliceMs = 50;
 
 void sleepSlice() {
@@ -31,13 +38,64 @@ void sleepSlice() {
 }
 
 void closePrinter() {
+  if (helper.pid > 0) {
+    printerFd = -1;  // the helper's input, closed with it
+    endPrintHelper(helper);
+  }
   if (printerFd >= 0) ::close(printerFd);
   printerFd = -1;
 }
 
-[[noreturn]] void fail(int code, std::source_location w) {
+// The printer is refused: "not ready" in the box with the reason beside it, and the reason
+// again when the program ends.
+[[noreturn]] void refuse(const std::string& reason, std::source_location w, int code = errDeviceUnavailable) {
   closePrinter();
+  noteAtExit("printer not ready: " + reason);
+  setFailureReason(reason);
   raiseError(code, w);
+}
+
+// One line the helper writes on its socket; empty when it ended without one or took longer
+// than the patience. Waits in short slices, so that trapped keys still act.
+std::string helperAnswer(std::chrono::steady_clock::duration patience) {
+  std::string line;
+  auto start = Clock::now();
+  for (;;) {
+    char c;
+    ssize_t n = ::recv(helper.control, &c, 1, MSG_DONTWAIT);
+    if (n == 1) {
+      if (c == '\n') return line;
+      line += c;
+      continue;
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return line;
+    if (Clock::now() - start >= patience) return {};
+    beforeWait(Wait::Printer);
+    pollfd p{helper.control, POLLIN, 0};
+    ::poll(&p, 1, waitSliceMs);
+    checkTraps();
+  }
+}
+
+// What the helper's answer means: nothing for the expected word, else the refusal's reason.
+std::string refusalIn(const std::string& answer, std::string_view expected, std::string_view silence) {
+  if (answer.rfind(expected, 0) == 0) return {};
+  if (answer.rfind("refused ", 0) == 0) return answer.substr(8);
+  return std::string(silence);
+}
+
+[[noreturn]] void fail(int code, std::source_location w) {
+  if (helper.pid > 0) {
+    // The helper stopped reading: it has said why, or it ended.
+    std::string answer = helperAnswer(std::chrono::milliseconds(500));
+    std::string reason = answer.rfind("refused ", 0) == 0 ? answer.substr(8)
+                         : code == errDeviceTimeout
+                             ? "the print helper took nothing for " + std::to_string(writePatience.count()) + " seconds"
+                             : "the print helper ended in the middle of the job";
+    refuse(reason, w, code);
+  }
+  if (code == errDeviceTimeout) refuse("LPT1 took nothing for " + std::to_string(writePatience.count()) + " seconds", w, code);
+  refuse(std::string("LPT1 cannot be written: ") + std::strerror(errno), w, code);
 }
 
 // One write with SIGPIPE held back: a spooler that closes its end of the FIFO gives EPIPE
@@ -62,7 +120,7 @@ ssize_t writeQuietly(const char* bytes, size_t count) {
 // Sends all bytes. While the printer does not take them, waits for it in short slices so
 // that the stop key (a trap) still acts, and gives up when nothing moved for a while.
 void send(std::string_view bytes, std::source_location w) {
-  if (printerFd < 0) printerOpen(w);
+  if (printerFd < 0) printerOpen("", w);
   size_t done = 0;
   auto lastProgress = Clock::now();
   while (done < bytes.size()) {
@@ -84,13 +142,6 @@ void send(std::string_view bytes, std::source_location w) {
 }  // namespace
 
 namespace {
-// The printer is refused: "not ready" in the box, and the reason when the program ends.
-[[noreturn]] void refuse(const std::string& reason, std::source_location w) {
-  closePrinter();
-  noteAtExit("printer not ready: " + reason);
-  raiseError(errDeviceUnavailable, w);
-}
-
 // LPT1 when it is a link: opened through it (never created there), and kept only when it
 // leads to a character device, a printer port. A link to a file would append the pages to
 // whatever file another user of the package pointed it at.
@@ -105,11 +156,23 @@ void openThroughLink(const std::string& host, std::source_location w) {
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
     refuse("LPT1 is a link to " + target + ", which is not a printer port (a character device)", w);
 }
-}  // namespace
 
-void printerOpen(std::source_location w) {
-  beforeWait(Wait::Printer);
-  closePrinter();
+// A job of a print queue: the helper started, the queue checked and the job created before the
+// first line.
+void openQueue(const PrinterSetting& setting, std::string_view jobTitle, std::source_location w) {
+  std::string why;
+  if (!startPrintHelper({"--queue", setting.queue, "--title", std::string(jobTitle), "--font", setting.font}, helper,
+                        why))
+    refuse(why, w);
+  std::string answer = helperAnswer(queueOpenPatience);
+  std::string reason = refusalIn(answer, "ready",
+                                 "the print server gave no answer within " +
+                                     std::to_string(queueOpenPatience.count()) + " seconds");
+  if (!reason.empty()) refuse(reason, w, answer.empty() ? errDeviceTimeout : errDeviceUnavailable);
+  printerFd = helper.input;
+}
+
+void openLpt1(std::source_location w) {
   std::string host;
   try {
     host = hostPathOf("LPT1", w);
@@ -143,6 +206,18 @@ void printerOpen(std::source_location w) {
       !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
     refuse("LPT1 is neither a file, a FIFO nor a printer port", w);
 }
+}  // namespace
+
+void printerOpen(std::string_view jobTitle, std::source_location w) {
+  beforeWait(Wait::Printer);
+  closePrinter();
+  takeFailureReason();
+  PrinterSetting setting = printerSetting();
+  if (setting.queue.empty())
+    openLpt1(w);
+  else
+    openQueue(setting, jobTitle, w);
+}
 
 void printerLine(std::string_view text, std::source_location w) {
   std::string line(text);
@@ -151,5 +226,21 @@ void printerLine(std::string_view text, std::source_location w) {
 }
 
 void printerText(std::string_view text, std::source_location w) { send(text, w); }
+
+void printerFinish(std::source_location w) {
+  if (helper.pid <= 0) {
+    closePrinter();
+    return;
+  }
+  ::close(helper.input);
+  helper.input = printerFd = -1;
+  std::string reason = "the print helper ended before the job was sent";
+  if (::send(helper.control, "end\n", 4, MSG_NOSIGNAL) == 4)
+    reason = refusalIn(helperAnswer(queueFinishPatience), "printed",
+                       "the print server took the pages in no " + std::to_string(queueFinishPatience.count()) +
+                           " seconds");
+  if (!reason.empty()) refuse(reason, w);
+  closePrinter();
+}
 
 void printerClose() { closePrinter(); }

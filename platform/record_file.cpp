@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/drive_listing.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 
@@ -64,7 +65,10 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
       return std::nullopt;
     }
     std::string upper(1, letter), lower(1, asciiLower(letter));
-    if (isDirectory(upper)) {
+    // Under the lock a drive's directory is looked for once per change.
+    if (std::optional<std::string> known = heldDriveDirectory(letter)) {
+      h.directory = *known;
+    } else if (isDirectory(upper)) {
       h.directory = upper;
     } else if (isDirectory(lower)) {
       h.directory = lower;
@@ -72,6 +76,7 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
       code = errDiskNotReady;
       return std::nullopt;
     }
+    noteDriveDirectory(letter, h.directory);
     h.name = std::string(path.substr(2));
   }
   // No path may leave the drive's directory, nor name the directory itself.
@@ -87,6 +92,10 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
 // exactly as given.
 std::string findInDrive(const HostName& h) {
   std::string exact = h.directory + "/" + h.name;
+  if (currentNamesHeld()) {
+    std::optional<ListedName> listed = listedName(h.directory, h.name);
+    return listed ? h.directory + "/" + listed->name : exact;
+  }
   struct stat st{};
   if (::lstat(exact.c_str(), &st) == 0) return exact;
   std::string found;
@@ -123,21 +132,84 @@ off_t recordOffset(const RecordFile& file, long n, Where w) {
   return static_cast<off_t>(n - 1) * file.recordLength;
 }
 
+// A host path split at its last slash: the drive directory and the name in it.
+std::pair<std::string, std::string> splitHost(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return {".", host};
+  return {host.substr(0, slash), host.substr(slash + 1)};
+}
+
+// Opens `host` with `flags`. Under the library lock (drive_listing.h) the file opened must be
+// the one the directory lists at that name now, or, where the listing holds no such name, a
+// file this open creates: a name the client still answers from its cache (another machine
+// having replaced or removed the file) is opened again once that lapses. A name the listing
+// lacks is created exclusively, so a cached name is never taken for a new file.
+int openCurrent(const std::string& host, int flags, Where w, struct stat* opened = nullptr) {
+  if (!currentNamesHeld()) {
+    int fd = ::open(host.c_str(), flags, 0644);
+    if (fd >= 0 && opened != nullptr && ::fstat(fd, opened) != 0) opened->st_mode = 0;
+    return fd;
+  }
+  auto [directory, name] = splitHost(host);
+  using Clock = std::chrono::steady_clock;
+  const auto giveUp = Clock::now() + std::chrono::duration<double>(currentNamesPatienceSeconds());
+  for (bool first = true;; first = false) {
+    if (!first) {
+      if (Clock::now() >= giveUp) raiseError(errMediaError, w);
+      beforeWait(Wait::Lock);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::optional<ListedName> listed = listedName(directory, name);
+    if (!listed && (flags & O_CREAT) == 0) {
+      errno = ENOENT;  // the directory holds no such file: nothing to open
+      return -1;
+    }
+    int how = flags;
+    if (!listed && (how & O_CREAT) != 0) how |= O_EXCL;
+    int fd = ::open(host.c_str(), how, 0644);
+    if (fd < 0) {
+      // The listing names a file the client does not find yet, or lacks one the client still
+      // finds: a cache that has not lapsed.
+      if ((listed && errno == ENOENT) || (!listed && (flags & O_EXCL) == 0 && errno == EEXIST)) continue;
+      return fd;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) st.st_mode = 0;  // the caller finds it no plain file
+    if (opened != nullptr) *opened = st;
+    if (!listed) {
+      noteCreated(directory, name, st.st_ino);
+      return fd;
+    }
+    // A link's own inode is not its target's: a link is taken as the client finds it.
+    if (st.st_ino == listed->inode || listed->type == DT_LNK || !listedInodesComparable(directory))
+      return fd;
+    ::close(fd);  // the replaced version of the file
+  }
+}
+
 // Opens a record file. O_NONBLOCK keeps a FIFO in the file's place from waiting for a
 // writer; what was opened is then checked with fstat, so only a plain file is ever read or
 // written as records (a FIFO, a device or anything else is 53, as if the file were missing).
 RecordFile openWith(std::string_view path, int recordLength, int flags, Where w) {
   std::string host = hostPathOf(path, w);
   faultPoint(w);
-  int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0644);
+  struct stat st{};
+  // Never through a link: a record file is created only as a plain file in its drive's
+  // directory, and no file elsewhere is opened for writing. A link to an existing plain file
+  // is still read (a package may have been put together with links); a write through it
+  // raises 70, and a change replaces the link itself with a file of its own.
+  int fd = openCurrent(host, flags | O_NONBLOCK | O_NOFOLLOW, w, &st);
   int err = errno;
+  if (fd < 0 && err == ELOOP && (flags & O_EXCL) == 0) {
+    fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w, &st);
+    if (fd < 0) raiseError(errFileNotFound, w);  // a link that leads nowhere is no file
+  }
   if (fd < 0 && (flags & O_EXCL) == 0 && (err == EACCES || err == EROFS || err == EPERM)) {
     // A write-protected file can still be read; writing it raises 70 when it is tried.
-    fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = openCurrent(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, w, &st);
   }
   if (fd < 0) raiseErrno(err, w);
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     raiseError(errFileNotFound, w);
   }
@@ -213,6 +285,41 @@ long fileLength(RecordFile& file, Where w) {
   return static_cast<long>(st.st_size);
 }
 
+std::string getAllBytes(RecordFile& file, long maxBytes, Where w) {
+  faultPoint(w);
+  std::string bytes;
+  constexpr size_t chunk = 1 << 20;
+  while (static_cast<long>(bytes.size()) < maxBytes) {
+    size_t done = bytes.size();
+    size_t want = std::min(chunk, static_cast<size_t>(maxBytes) - done);
+    bytes.resize(done + want);
+    ssize_t got = ::pread(file.fd, bytes.data() + done, want, static_cast<off_t>(done));
+    if (got < 0) {
+      bytes.resize(done);
+      if (errno == EINTR) continue;
+      raiseErrno(errno, w);
+    }
+    bytes.resize(done + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < want) break;  // a short read of a plain file is its end
+  }
+  operationDone();
+  return bytes;
+}
+
+void putAllBytes(RecordFile& file, std::string_view bytes, Where w) {
+  faultPoint(w);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      raiseError(errno == EBADF ? errWriteProtected : diskErrorCode(errno), w);
+    }
+    done += static_cast<size_t>(put);
+  }
+  operationDone();
+}
+
 void closeRecordFile(RecordFile& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
@@ -267,6 +374,8 @@ void deleteFile(std::string_view path, Where w) {
   std::string host = hostPathOf(path, w);
   faultPoint(w);
   if (::unlink(host.c_str()) != 0) raiseErrno(errno, w);
+  auto [directory, name] = splitHost(host);
+  noteRemoved(directory, name);
   operationDone();
 }
 
@@ -275,6 +384,9 @@ void renameFile(std::string_view from, std::string_view to, Where w) {
   std::string target = hostPathOf(to, w);
   faultPoint(w);
   if (::rename(source.c_str(), target.c_str()) != 0) raiseErrno(errno, w);
+  auto [fromDirectory, fromName] = splitHost(source);
+  auto [toDirectory, toName] = splitHost(target);
+  if (fromDirectory == toDirectory) noteRenamed(fromDirectory, fromName, toName);
   operationDone();
 }
 
@@ -285,10 +397,15 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   if (!host) return false;
   // Without O_NONBLOCK a named pipe in the file's place would wait for a writer forever;
   // only a regular file is read at all.
-  int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = -1;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  try {
+    fd = openCurrent(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, Where::current(), &st);
+  } catch (const RaisedError&) {
+    return false;
+  }
+  if (fd < 0) return false;
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
@@ -310,11 +427,31 @@ bool readWholeFile(std::string_view path, std::string& out, long maxBytes) {
   return ok;
 }
 
+namespace {
+// Under the library lock, what the directory's listing says of a name: missing, or (where it
+// gives the type) the kind; nothing where only lstat can tell.
+std::optional<EntryKind> listedKind(const std::string& host) {
+  if (!currentNamesHeld()) return std::nullopt;
+  auto [directory, name] = splitHost(host);
+  std::optional<ListedName> listed = listedName(directory, name);
+  if (!listed) return EntryKind::missing;
+  switch (listed->type) {
+    case DT_REG: return EntryKind::file;
+    case DT_DIR: return EntryKind::directory;
+    case DT_FIFO: return EntryKind::fifo;
+    case DT_LNK: return EntryKind::link;
+    default: return std::nullopt;
+  }
+}
+}  // namespace
+
 EntryKind entryKind(std::string_view path) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);
+  if (!host) return EntryKind::missing;
+  if (std::optional<EntryKind> listed = listedKind(*host)) return *listed;
   struct stat st{};
-  if (!host || ::lstat(host->c_str(), &st) != 0) return EntryKind::missing;
+  if (::lstat(host->c_str(), &st) != 0) return EntryKind::missing;
   if (S_ISREG(st.st_mode)) return EntryKind::file;
   if (S_ISDIR(st.st_mode)) return EntryKind::directory;
   if (S_ISFIFO(st.st_mode)) return EntryKind::fifo;
@@ -363,6 +500,9 @@ bool fileExists(std::string_view path) {
   int code = 0;
   std::optional<std::string> host = resolve(path, code);
   if (!host) return false;
+  std::optional<EntryKind> listed = listedKind(*host);
+  if (listed == EntryKind::missing) return false;
+  if (listed == EntryKind::file) return true;
   struct stat st{};
   return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }

@@ -18,13 +18,22 @@ struct RecordFile {
 };
 
 // Opens for reading and writing, creating the file when it is missing. Anything but a plain
-// file at the name (a directory, a FIFO, a device) raises 53.
+// file at the name (a directory, a FIFO, a device) raises 53. A link is never written or
+// created through: a link to an existing plain file opens it for reading only, and a link
+// that leads nowhere raises 53.
 RecordFile openRecordFile(std::string_view path, int recordLength, Where w = Where::current());
 // Record n (from 1), exactly recordLength bytes; what the file does not hold reads as zero bytes.
 std::string getRecord(RecordFile& file, long n, Where w = Where::current());
 // Writes record n (padded with zero bytes or cut to the record length), extending the file.
 void putRecord(RecordFile& file, long n, std::string_view bytes, Where w = Where::current());
 long fileLength(RecordFile& file, Where w = Where::current());
+// The whole content of an open file, at most maxBytes, in as few reads as the file system
+// allows: a file read whole is one call per megabyte where a record at a time is one per
+// record (on a shared drive each call is a round trip to the server). The length is what the
+// reads find, not a size the file system may have cached.
+std::string getAllBytes(RecordFile& file, long maxBytes, Where w = Where::current());
+// Writes `bytes` from the start of the file, in one call where the file system takes it whole.
+void putAllBytes(RecordFile& file, std::string_view bytes, Where w = Where::current());
 void closeRecordFile(RecordFile& file);
 void deleteFile(std::string_view path, Where w = Where::current());
 void renameFile(std::string_view from, std::string_view to, Where w = Where::current());
@@ -72,7 +81,7 @@ int16_t getInt16(std::string_view record, size_t offset);
 void setInt16(std::string& record, size_t offset, int16_t value);
 
 // Test seam: the file operation numbered failAt (counting every open, get, put, length,
-// delete, rename, create and sync from 1) fails with failErrno; -1 never.
+// delete, rename, create and sync from 1, a whole read or write as one) fails with failErrno; -1 never.
 // With killAfter set, the process kills itself with SIGKILL right after operation number
 // killAfter has been done (crash tests run the real code in a child process).
 struct FileFaults {

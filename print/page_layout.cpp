@@ -1,5 +1,7 @@
 #include "print/page_layout.h"
 
+#include <algorithm>
+
 #include "editor/letter_buffer.h"
 
 int footPaddingLines(int linesOnPage) {
@@ -22,4 +24,35 @@ void blankParagraphMark(std::string& line) {
 
 bool startsNewPage(const std::string& line, const PagePosition& page) {
   return isTopOfPage(line) || page.linesOnPage >= lastLetterLine;
+}
+
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
+  std::string out;
+  PagePosition page;
+  auto line = [&](std::string_view text) {
+    out += text;
+    out += "\r\n";
+  };
+  auto startPage = [&] {
+    for (int i = 0; i < topMarginLines; ++i) line("");
+  };
+  auto endPage = [&] {
+    for (int i = footPaddingLines(page.linesOnPage); i > 0; --i) line("");
+    out += pageNumberText(page.pageNumber) + formFeed;
+    page = PagePosition{topMarginLines, page.pageNumber + 1};
+  };
+  startPage();
+  for (int j = 1; j <= std::min(lineCount, letterLines); ++j) {
+    std::string text = letter.line(j);
+    blankParagraphMark(text);
+    if (startsNewPage(text, page)) {
+      endPage();
+      startPage();
+      if (isTopOfPage(text)) continue;
+    }
+    line(text);
+    ++page.linesOnPage;
+  }
+  endPage();
+  return out + formFeed;
 }

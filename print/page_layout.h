@@ -28,3 +28,8 @@ void blankParagraphMark(std::string& line);
 
 // Whether this letter line needs a new page first: a top-of-page line, or a full page.
 bool startsNewPage(const std::string& line, const PagePosition& page);
+
+struct LetterBuffer;
+// Everything the printer gets for a letter of lineCount lines printed to its end, as F3 sends
+// it: what --pdf draws.
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount);

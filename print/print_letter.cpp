@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/frame.h"
@@ -10,6 +11,7 @@
 #include "print/page_layout.h"
 #include "print/print.h"
 #include "print/print_job.h"
+#include "print/printed_pages.h"
 
 namespace {
 constexpr int stopKey = 10;  // F10
@@ -19,10 +21,12 @@ struct PrintingStopped {};
 
 PagePosition page;
 
-// The printer is open and the F10 trap may be on for exactly as long as this lives, however
-// the job ends (finished, stopped, or a failure on its way to the error handler).
+// The printer is open and the F10 trap may be on for exactly as long as this lives. A job that
+// ends (finished or stopped) is finished by finish(); one left by a failure on its way to the
+// error handler is let go unfinished.
 struct PrintJob {
-  PrintJob() { printerOpen(); }
+  explicit PrintJob(const std::string& title) { printerOpen(title); }
+  void finish() { printerFinish(); }
   ~PrintJob() {
     setTrap(stopKey, TrapState::Off);
     printerClose();
@@ -60,18 +64,14 @@ void showPrinting() {
   print(" TO STOP PRINTING");
 }
 
-void printLetter() {
-  showPrinting();
-  PrintJob job;
-  attachTrap(stopKey, stopPrinting);
-  alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
-  setTrap(stopKey, TrapState::On);
+// The job's name on the print server: the letter's title as the list shows it.
+std::string jobTitle() {
+  std::string title = printedText(program().letterTitle);
+  size_t end = title.find_last_not_of(' ');
+  return end == std::string::npos ? "letter" : title.substr(0, end + 1);
+}
 
-  // F10 waits while the letter loads: a press then stops the job right after.
-  setTrap(stopKey, TrapState::Suspended);
-  loadLetter(program().list.selectedRecord());
-  setTrap(stopKey, TrapState::On);
-
+void printPages() {
   Program& p = program();
   startPage();
   page = PagePosition{};
@@ -96,6 +96,33 @@ void printLetter() {
   endPage();
   printerText(std::string(1, formFeed));
 }
+
+void printLetter() {
+  showPrinting();
+  attachTrap(stopKey, stopPrinting);
+  alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
+  setTrap(stopKey, TrapState::On);
+
+  // F10 waits while the letter loads: a press then stops the job right after. The job is
+  // opened once the letter is there, under its title.
+  setTrap(stopKey, TrapState::Suspended);
+  loadLetter(program().list.selectedRecord());
+  std::optional<PrintJob> job;
+  try {
+    job.emplace(jobTitle());
+  } catch (...) {
+    setTrap(stopKey, TrapState::Off);  // a printer refused at once leaves F10 to the list
+    throw;
+  }
+  setTrap(stopKey, TrapState::On);
+  try {
+    printPages();
+  } catch (const PrintingStopped&) {
+    // F10: what was printed so far is the job
+  }
+  setTrap(stopKey, TrapState::Off);
+  job->finish();
+}
 }  // namespace
 
 void endPage() {
@@ -117,13 +144,7 @@ void printSelectedLetter() {
   printAt(22, 1, std::string(80, ' '));
   useHighlight();
   printAt(23, 1, std::string(80, ' '));
-  if (printerReady()) {
-    try {
-      printLetter();
-    } catch (const PrintingStopped&) {
-      // the list takes over again, as after a finished job
-    }
-  }
+  if (printerReady()) printLetter();
   useHighlight();
   drawKeyLegend(program().list.legendMask);
 }

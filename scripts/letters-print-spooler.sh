@@ -23,9 +23,10 @@
 # More lp options, such as `-d QUEUE`, come from the variable LETTERS_LP_OPTIONS; the server
 # is lp's own choice (CUPS_SERVER, client.conf). A job that lp does not take is kept, as the
 # program sent it, in PACKAGE_DIR/unprinted/; print it again with `cat FILE > LPT1` while
-# the script runs. While the script is not running nobody reads the FIFO, and the program
-# reports the printer as not ready. SIGTERM, SIGINT and SIGHUP stop it at once; the FIFO
-# stays for the next start.
+# the script runs. Its messages go to PACKAGE_DIR/letters-print-spooler.log, and to standard
+# error only when that is not a terminal (the program's screen may be there). SIGTERM,
+# SIGINT and SIGHUP stop it at once; it then removes the FIFO it made and puts back the LPT1
+# it moved aside, so that the program prints to the plain file again.
 set -eu
 
 me=letters-print-spooler
@@ -74,11 +75,23 @@ share() {
   chmod "$2" "$1"
 }
 
+log="$dir/$me.log"
+# A message: into the package's log, and to standard error unless that is the terminal.
+say() {
+  { printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$1" >>"$log"; } 2>/dev/null || true
+  if [ ! -t 2 ]; then echo "$me: $1" >&2; fi
+}
+
+# What this run changed in the package, undone when it stops.
+madeFifo=""
+movedAside=""
 if [ ! -p "$fifo" ]; then
   if [ -e "$fifo" ] || [ -L "$fifo" ]; then
-    mv "$fifo" "$fifo.saved-$(date +%Y%m%d%H%M%S)"
+    movedAside="$fifo.saved-$(date +%Y%m%d%H%M%S)"
+    mv "$fifo" "$movedAside"
   fi
   mkfifo -m 600 "$fifo"
+  madeFifo=1
 fi
 if [ -O "$fifo" ]; then share "$fifo" "$fileMode"; fi
 
@@ -117,7 +130,7 @@ keep() {
     kept=$(mktemp "${TMPDIR:-/tmp}/$me-unprinted.XXXXXX")
     mv "$job" "$kept"
   fi
-  echo "$me: $why; the job is kept in $kept (print it again with: cat '$kept' > '$fifo')" >&2
+  say "$why; the job is kept in $kept (print it again with: cat '$kept' > '$fifo' while $me runs)"
 }
 
 # Ends every command this script runs in the background, and waits until they have ended:
@@ -132,6 +145,9 @@ stop() {
   while read -r pid; do wait "$pid" 2>/dev/null || true; done <"$work/running"
   if [ -n "$handing" ]; then keep "stopped while handing a job to lp"; fi
   rm -rf "$work"
+  # The package as it was: no FIFO of ours, and the LPT1 that stood there back in its place.
+  if [ -n "$madeFifo" ] && [ -p "$fifo" ]; then rm -f "$fifo"; fi
+  if [ -n "$movedAside" ] && [ ! -e "$fifo" ] && [ ! -L "$fifo" ]; then mv "$movedAside" "$fifo"; fi
 }
 trap stop EXIT
 trap 'exit 129' HUP

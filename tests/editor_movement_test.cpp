@@ -110,6 +110,62 @@ TEST_F(EditorMovementTest, PageKeysClampTheWindowAndKeepTheCursorCell) {
   expectWindowFrom(1);
 }
 
+TEST_F(EditorMovementTest, HomeAndEndGoToTheLinesStartAndJustPastItsText) {
+  const std::string a1(1, anchorMark);
+  struct Case {
+    const char* name;
+    std::string line;  // line 5, all 73 characters
+    int from;
+    Key key;
+    int lineAfter, column;
+  };
+  const Case cases[] = {
+      {"End on a full line", textLine(std::string(72, 'x')), 1, keyEnd, 5, 72},
+      {"End on an empty line", textLine(""), 30, keyEnd, 5, 1},
+      {"End on a line ending a paragraph", textLine("ends  here   ", paragraphMark), 1, keyEnd, 5, 11},
+      {"End on a page break", topOfPageLine(), 1, keyEnd, 5, 72},
+      {"End after an anchor mark", textLine("ab" + a1), 1, keyEnd, 5, 4},
+      {"End onto an anchor mark in column 72", textLine(std::string(71, 'x') + a1), 1, keyEnd, 6, 1},
+      {"Home on a full line", textLine(std::string(72, 'x')), 72, keyHome, 5, 1},
+      {"Home on an empty line", textLine(""), 9, keyHome, 5, 1},
+      {"Home onto an anchor mark in column 1", textLine(a1 + "bc", paragraphMark), 3, keyHome, 5, 2},
+  };
+  for (const Case& c : cases) {
+    program().letter.line(5) = c.line;
+    resetConsole();
+    open();
+    goTo(5, c.from);
+    pressOne(c.key);
+    expectAt(c.lineAfter, c.column);
+    EXPECT_EQ(row(1, 65, 11), (" L= " + std::to_string(c.lineAfter) + " C= " + std::to_string(c.column) + "  ").substr(0, 11))
+        << c.name;
+    EXPECT_EQ(line(5), c.line) << c.name;
+    EXPECT_EQ(beeps(), 0) << c.name;
+  }
+}
+
+TEST_F(EditorMovementTest, TabDoesWhatF1Does) {
+  for (int insert : {0, 1}) {
+    std::vector<std::string> lines;
+    std::vector<int> columns;
+    for (Key k : {keyF1, keyTab}) {
+      setLine(2, "ab cd");
+      resetConsole();
+      open();
+      goTo(2, 3);
+      if (insert) pressOne(keyIns);
+      pressOne(k);
+      pressOne(k);
+      lines.push_back(line(2));
+      columns.push_back(ed().textColumn());
+    }
+    EXPECT_EQ(lines[0], lines[1]) << insert;
+    EXPECT_EQ(columns[0], 10) << insert;
+    EXPECT_EQ(columns[1], 10) << insert;
+    EXPECT_EQ(lines[1], insert ? textLine("ab        cd") : textLine("ab cd")) << insert;
+  }
+}
+
 struct AnchorCase {
   const char* name;
   std::vector<std::pair<int, int>> anchors;  // line, text column

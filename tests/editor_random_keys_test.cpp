@@ -1,6 +1,8 @@
-// Long random key sequences typed into the editor. After every key the letter keeps its shape
-// (73 characters a line, only known marks, top-of-page lines whole and none lost), the cursor
-// is inside the window and off anchor marks, and the window shows exactly what the letter holds.
+// Long random key sequences typed into the editor, Ctrl+Z and Ctrl+Y among them. After every
+// key the letter keeps its shape (73 characters a line, only known marks, top-of-page lines
+// whole and none lost), the cursor is inside the window and off anchor marks, and the window
+// shows exactly what the letter holds. Undoing a whole session gives the letter as loaded, and
+// redoing it all the edited letter.
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +69,7 @@ class EditorRandomKeysTest : public EditorTest, public ::testing::WithParamInter
 
 Key randomKey(std::mt19937& g) {
   static const Key moves[] = {keyUp, keyDown, keyLeft, keyRight, keyDown, keyRight, keyPgUp, keyPgDn};
+  if (g() % 100 < 6) return g() % 3 ? keyCtrlZ : keyCtrlY;
   int pick = static_cast<int>(g() % 100);
   if (pick < 40) return static_cast<Key>('a' + g() % 26);
   if (pick < 50) return ' ';
@@ -97,6 +100,42 @@ TEST_P(EditorRandomKeysTest, EveryKeyKeepsTheLetterAndScreenSound) {
       FAIL() << "seed " << seed << ", key " << i << ": " << wrong << " (last keys: " << last << ")";
     }
   }
+}
+
+TEST_P(EditorRandomKeysTest, UndoingEverythingGivesTheLoadedLetterAndRedoingTheEditedOne) {
+  const unsigned seed = GetParam();
+  makeLetter(seed % 2 ? 148 : 60);
+  const LetterBuffer loaded = program().letter;
+  open();
+  std::mt19937 g(seed + 100);
+  for (int i = 0; i < 700; ++i) pressOne(randomKey(g));
+  // The edited letter: every step the session undid redone. Redoing ends where the last
+  // change left the cursor, not where moves took it since.
+  for (int b = beeps(); beeps() == b;) pressOne(keyCtrlY);
+  pressOne(keyCtrlZ);
+  pressOne(keyCtrlY);
+  const LetterBuffer edited = program().letter;
+  const std::string editedWindow = row(3) + row(10) + row(18), editedStatus = row(1, 65, 13);
+  const EditorState at = ed();
+  ASSERT_NE(edited.lines, loaded.lines);
+
+  const int beepsBefore = beeps();
+  int undone = 0;
+  while (beeps() == beepsBefore) {
+    pressOne(keyCtrlZ);
+    ASSERT_EQ(violation(topOfPageCount()), "") << "after undo " << undone;
+    ++undone;
+  }
+  EXPECT_GT(undone, 100);
+  EXPECT_EQ(program().history.droppedSteps, 0u);
+  EXPECT_EQ(program().letter.lines, loaded.lines) << "seed " << seed << " after " << undone - 1 << " undos";
+  while (beeps() == beepsBefore + 1) pressOne(keyCtrlY);
+  for (int n = 1; n <= letterLines; ++n) EXPECT_EQ(line(n), edited.line(n)) << "seed " << seed << " line " << n;
+  EXPECT_EQ(row(3) + row(10) + row(18), editedWindow);
+  EXPECT_EQ(row(1, 65, 13), editedStatus);
+  EXPECT_EQ(ed().currentLine(), at.currentLine());
+  EXPECT_EQ(ed().textColumn(), at.textColumn());
+  EXPECT_EQ(ed().anchorLine, at.anchorLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditorRandomKeysTest, ::testing::Values(1u, 2u, 3u, 4u));

@@ -171,7 +171,7 @@ TEST_F(EditorScreenTest, HandlersWriteOnlyTheCellsThatChange) {
 }
 
 TEST_F(EditorScreenTest, UnknownKeysBeepAndLeaveTheStatusAlone) {
-  open({keyF9, keyF10, keyHome, keyEnd});
+  open({keyF9, keyF10, keyF11, keyF12});
   EXPECT_EQ(beeps(), 4);
   poisonScreen();
   pressOne(keyF9);

@@ -113,8 +113,9 @@ TEST_F(EditorTypingTest, RefusedCharactersBeepAndChangeNothing) {
   program().letter.line(2) = topOfPageLine();
   setLine(1, "keep");
   open();
-  // Tab, 127, a control character, 255 (the no-break space) and a character the code page lacks.
-  for (Key k : {Key{keyTab}, Key{127}, Key{31}, Key{255}, Key{keyUnnamed}}) pressOne(k);
+  // Two control characters (Tab is the tab key), 127, 255 (the no-break space) and a
+  // character the code page lacks.
+  for (Key k : {Key{28}, Key{127}, Key{31}, Key{255}, Key{keyUnnamed}}) pressOne(k);
   pressOne(keyDown);
   pressOne('a');
   pressOne(keyIns);

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "platform/chain.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 #include "support/fixture.h"
@@ -26,7 +27,8 @@ class ErrorBoxTest : public PackageTest {
     under = console().cells;
   }
 
-  void expectBox(const std::string (&lines)[3]) {
+  // reasonRow: what row 24 must hold in the box's colours; empty for the screen underneath.
+  void expectBox(const std::string (&lines)[3], const std::string& reasonRow = "") {
     const std::string answer = "Press ENTER to retry or Esc to return to MAIN MENU";
     std::string bottom = boxLine(boxBottomLeft, 52, boxBottomRight);
     bottom.replace(2, answer.size(), answer);
@@ -37,7 +39,10 @@ class ErrorBoxTest : public PackageTest {
     EXPECT_EQ(row(22, 14, 54), bottom);
     for (int r = 1; r <= 25; ++r) {
       for (int c = 1; c <= 80; ++c) {
-        bool inBox = r >= 18 && r <= 22 && c >= 14 && c <= 67;
+        bool inBox = (r >= 18 && r <= 22 && c >= 14 && c <= 67) || (r == 24 && !reasonRow.empty());
+        if (r == 24 && !reasonRow.empty()) {
+          ASSERT_EQ(cell(r, c).ch, static_cast<uint8_t>(reasonRow[static_cast<size_t>(c - 1)])) << c;
+        }
         if (inBox) {
           ASSERT_EQ(cell(r, c).attr, attr(15, 1)) << r << "," << c;
         } else {
@@ -94,6 +99,49 @@ TEST_F(ErrorBoxTest, EachKindShowsItsTextAndIgnoresEveryOtherKey) {
     }
   }
   EXPECT_EQ(trapped, 0);
+}
+
+TEST_F(ErrorBoxTest, APrinterRefusalsReasonStandsUnderTheLegendWhileTheBoxStands) {
+  const std::string printerLines[3] = {" Your printer is off or not ready to print. Correct ",
+                                       " the error and try again.                           ", blank52};
+  auto padded = [](std::string s) {
+    s.resize(80, ' ');
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string reason;
+    std::string row;  // row 24, in the PC character set
+  };
+  const Case cases[] = {
+      {"the server's words", "queue \"a4\" is stopped: Paper jam", padded(" Printer: queue \"a4\" is stopped: Paper jam")},
+      {"cut to the screen", std::string(100, 'x'), " Printer: " + std::string(66, 'x') + "...  "},
+      {"other characters in the PC set", "K\xC3\xB6ln \xE2\x98\x83", padded(" Printer: K\x94ln ?")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console().cells = under;
+    console().savedCount = 0;
+    setFailureReason(c.reason);
+    type({'a'});
+    EXPECT_THROW(handleError(errDeviceUnavailable, 100), ScriptEnded);
+    expectBox(printerLines, c.row);
+  }
+  // Enter gives back the row with the rest of the screen.
+  console().cells = under;
+  console().savedCount = 0;
+  setFailureReason("queue \"a4\" is stopped");
+  type({keyEnter});
+  EXPECT_THROW(handleError(errDeviceUnavailable, 100), RestartRequested);
+  EXPECT_TRUE(console().cells == under);
+  // A reason is the printer's: a disk failure shows none, and a reason is shown once.
+  console().cells = under;
+  console().savedCount = 0;
+  setFailureReason("left over");
+  type({'a'});
+  EXPECT_THROW(handleError(errDiskFull, 100), ScriptEnded);
+  EXPECT_EQ(takeFailureReason(), "");
+  EXPECT_EQ(cell(24, 1), under[static_cast<size_t>(cellIndex(24, 1))]);
 }
 
 TEST_F(ErrorBoxTest, EnterGivesTheScreenBackWritesTheStateAndRestarts) {

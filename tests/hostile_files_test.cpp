@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/startup.h"
 #include "editor/editor.h"
 #include "help/help_viewer.h"
 #include "library/library_files.h"
@@ -158,6 +159,63 @@ TEST_F(HostileFilesTest, PipesDirectoriesAndLinksInPlaceOfFiles) {
   EXPECT_FALSE(fs::is_symlink(dir / "A/STND2.LET"));
   EXPECT_EQ(readFile("A/STND2.LET"), letterBytes({textLine("changed")}));
   fs::remove(outside);
+}
+
+// A link planted at a record file's name: one that leads nowhere never makes the program create
+// the file it names, one to a file outside the package is read but never opened for writing,
+// and --check names every such link.
+TEST_F(HostileFilesTest, LinksAtRecordFileNamesAreNeverWrittenOrCreatedThrough) {
+  writeNumberedLibrary(2);
+  const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside");
+  struct Case {
+    const char* name;                 // in the package
+    std::function<void()> use;        // what the program does with it
+  };
+  auto saveNewLetter = [&] {
+    SaveRequest request;
+    request.newLetter = true;
+    request.title = title50("NEW ONE");
+    LetterBuffer letter;
+    letter.clear();
+    saveLetterFiles(context(), letter, 1, request);
+  };
+  const Case cases[] = {
+      {"A/misclet.dat", [&] { libraryLetterCount(context()); saveNewLetter(); }},
+      {"A/STANDARD.LET", [&] { libraryLetterCount(context()); saveNewLetter(); }},
+      {"A/STND1.LET", [&] { openRecord(1); }},
+      {"A/srch.dat", [&] { readSharedState(); writeSharedState(); }},
+  };
+  for (const Case& c : cases) {
+    std::string kept = readFile(c.name);
+    // A link that leads nowhere.
+    fs::remove(dir / c.name);
+    fs::create_symlink(outside, dir / c.name);
+    raisedCode(c.use);
+    EXPECT_FALSE(fs::exists(outside)) << c.name << ": the program created the link's target";
+    std::vector<std::string> named = checkDrives(program().config);
+    for (const std::string& p : checkLibrary(context())) named.push_back(p);
+    bool told = false;
+    for (const std::string& p : named) told = told || (p.find(c.name + 2) != std::string::npos && p.find("link") != std::string::npos);
+    EXPECT_TRUE(told) << c.name << ": --check does not name the link";
+
+    // A link to a file outside the package: read, never written.
+    const std::string outsideBytes = kept;
+    { std::ofstream(outside, std::ios::binary) << outsideBytes; }
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    struct stat before{};
+    ASSERT_EQ(::stat(outside.c_str(), &before), 0);
+    fs::remove(dir / c.name);
+    fs::create_symlink(outside, dir / c.name);
+    raisedCode(c.use);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(outside, std::ios::binary).rdbuf()), {}), outsideBytes)
+        << c.name << ": written through the link";
+    // Put back as it was for the next case.
+    fs::remove(outside);
+    if (fs::is_symlink(dir / c.name)) fs::remove(dir / c.name);
+    writeNumberedLibrary(2);
+    if (std::string(c.name) == "A/srch.dat") writeFile(c.name, kept);
+  }
 }
 
 }  // namespace

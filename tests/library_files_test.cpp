@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "library/letter_list.h"
 #include "library/library_files.h"
@@ -354,4 +355,31 @@ TEST_F(LibraryTest, ANewLetterNeverTakesTheNumberOfAListedLetter) {
   EXPECT_EQ(readFile(drive() + "STND2.LET"), second);
   EXPECT_EQ(readFile(drive() + "STND3.LET"), textLine("three"));
   EXPECT_EQ(getInt16(readFile(programDrive() + "misclet.dat"), 2), 3);
+}
+
+// The index and the counters are read whole and written whole, and the drive directory is
+// listed once: a change of a library of thousands of letters takes a few file operations,
+// not several for each record (on a shared drive each is a round trip to the server).
+TEST_F(LibraryFilesTest, AChangeOfALargeLibraryTakesAFewFileOperations) {
+  writeNumberedLibrary(3000);
+  auto operations = [](const std::function<void()>& change) {
+    fileFaults() = FileFaults{};
+    change();
+    return fileFaults().operations;
+  };
+  SaveRequest loaded;
+  loaded.letterRecord = 1500;
+  loaded.loadedStem = makeStem("STND", 1500);
+  loaded.title = title50("LETTER 1500");
+  SaveRequest fresh;
+  fresh.newLetter = true;
+  fresh.title = title50("ONE MORE");
+  LetterBuffer letter;
+  letter.clear();
+  letter.line(1) = textLine("words");
+  EXPECT_LT(operations([&] { saveLetterFiles(context(), letter, 1, loaded); }), 40);
+  EXPECT_LT(operations([&] { saveLetterFiles(context(), letter, 1, fresh); }), 40);
+  EXPECT_LT(operations([&] { deleteLetterFiles(context(), 2000); }), 40);
+  EXPECT_EQ(listedLetters().size(), 3000u);
+  EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/command_line.h"
 #include "editor/recovery.h"
@@ -21,6 +22,7 @@
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
 #include "support/run_binary.h"
+#include "support/spooler.h"
 
 namespace fs = std::filesystem;
 
@@ -422,3 +424,77 @@ TEST_F(ImportExportTest, AnImportBesideAnotherInstanceSavingKeepsBoth) {
 }
 
 }  // namespace
+
+// ---- letters --pdf: a letter as the PDF a print makes.
+
+namespace {
+// The text of each page of a PDF as pdftotext -layout reads it, blank runs collapsed, empty
+// lines left out.
+std::vector<std::vector<std::string>> pdfPages(const std::string& path) {
+  std::vector<std::vector<std::string>> pages(1);
+  std::stringstream text(runTool({"pdftotext", "-layout", path, "-"}).out);
+  for (std::string line; std::getline(text, line);) {
+    for (size_t ff; (ff = line.find('\f')) != std::string::npos; line.erase(0, ff + 1)) pages.emplace_back();
+    std::string words;
+    std::stringstream in(line);
+    for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+    if (!words.empty()) pages.back().push_back(words);
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+}  // namespace
+
+TEST_F(ImportExportTest, PdfIsTheLetterAsItPrints) {
+  if (runTool({"pdftotext", "-v"}).status < 0) GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 70; ++n) lines.push_back(textLine("Line " + std::to_string(n) + "  of  it", n % 2 ? ' ' : paragraphMark));
+  lines[9] = topOfPageLine();
+  writeLibrary({{"FIRST", {textLine("Dear Sir,")}}, {"LONG ONE", lines}});
+  writeFile("out.pdf", "an older file");
+  for (const char* name : {"long one", "STND2"}) {
+    SCOPED_TRACE(name);
+    Outcome made = run({"--pdf", "standard", name, "-o", "out.pdf"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    std::vector<std::vector<std::string>> pages = pdfPages("out.pdf");
+    ASSERT_EQ(pages.size(), 3u) << "lines 1-9; 11-67; 68-70";
+    EXPECT_EQ(pages[0].front(), "Line 1 of it");
+    EXPECT_EQ(pages[0].back(), "Page 1");
+    EXPECT_EQ(pages[1].size(), 58u);
+    EXPECT_EQ(pages[1].front(), "Line 11 of it");
+    EXPECT_EQ(pages[2], (std::vector<std::string>{"Line 68 of it", "Line 69 of it", "Line 70 of it", "Page 3"}));
+  }
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos);
+  Outcome toOutput = run({"--pdf", "FIRST", "-o", "-"});
+  EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+  EXPECT_EQ(toOutput.out.rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(ImportExportTest, PdfRefusesAsExportDoesAndWritesNothing) {
+  writeLibrary({{"FIRST", {textLine("Dear Sir,")}}, {"GONE", {textLine("lost")}}});
+  fs::remove(dir / drive() / "STND2.LET");
+  writeFile("kept.pdf", "kept");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no such letter", {"--pdf", "NOSUCH", "-o", "kept.pdf"}, 1, "no letter has the title or stem \"NOSUCH\""},
+      {"its file missing", {"--pdf", "GONE", "-o", "kept.pdf"}, 1, "its letter file is missing"},
+      {"a directory that is not there", {"--pdf", "FIRST", "-o", "nowhere/x.pdf"}, 1, "nowhere/x.pdf"},
+      {"no -o", {"--pdf", "FIRST"}, 2, "--pdf needs -o FILE"},
+      {"two letters", {"--pdf", "FIRST", "GONE", "-o", "kept.pdf"}, 2, "name one TITLE or STEM"},
+      {"no letter", {"--pdf", "-o", "kept.pdf"}, 2, "--pdf needs the TITLE or STEM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run(c.arguments);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("kept.pdf"), "kept");
+  }
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}

@@ -510,3 +510,69 @@ TEST_F(CheckCommandTest, ASoundPackagePassesAndIsLeftAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deletion note is acted on only when it fits the library as it stands: one past its commit
+// point is finished, one before it only removed, and any other (damaged, or planted by anyone
+// who can write into a shared package) is set aside as KEPT.FIN untouched, which --check
+// reports; no letter file goes and no listed letter falls off the list because of it.
+TEST_F(LibraryTest, ADeletionNoteIsActedOnOnlyWhenItFitsTheLibrary) {
+  struct Case {
+    const char* what;
+    std::string note;     // the bytes of LETTERS.FIN
+    int count;            // letterCount in misclet.dat (the index holds 5 records)
+    bool finished;        // PERS9.LET deleted and the count brought to 5
+    bool setAside;        // else: only removed
+  };
+  auto note = [](int before, int after, const std::string& stem) {
+    std::string b(6, '\0');
+    setInt16(b, 0, personalLibrary);
+    setInt16(b, 2, static_cast<int16_t>(before));
+    setInt16(b, 4, static_cast<int16_t>(after));
+    return b + textField(stem, 8);
+  };
+  const Case cases[] = {
+      {"past its commit point", note(6, 5, "PERS9"), 6, true, false},
+      {"counts the index does not hold", note(5, 4, "PERS9"), 5, false, true},
+      {"a stem that is listed", note(6, 5, "PERS3"), 6, false, false},
+      {"a number never given", note(6, 5, "PERS99"), 6, false, true},
+      {"not a note", std::string(14, 'x'), 6, false, true},
+  };
+  for (const Case& c : cases) {
+    useLibrary(personalLibrary);
+    writeNumberedLibrary(5);
+    setCounters(c.count, 9);
+    writeFile("B/PERS9.LET", letterBytes({textLine("a letter no record names")}));
+    writeFile("B/PERS99.LET", letterBytes({textLine("another")}));
+    writeFile("A/LETTERS.FIN", c.note);
+    std::vector<std::string> checked = checkDrives(program().config);
+    ASSERT_EQ(checked.size(), 1u) << c.what;
+    EXPECT_EQ(checked[0].find("does not fit") != std::string::npos, c.setAside) << c.what << ": " << checked[0];
+
+    useLibrary(standardLibrary);  // a change of the other library finds the note first
+    SaveRequest request;
+    request.newLetter = true;
+    request.title = title50(std::string("STANDARD ") + c.what);
+    LetterBuffer letter;
+    letter.clear();
+    EXPECT_EQ(raisedCode([&] { saveLetterFiles(context(), letter, 1, request); }), 0) << c.what;
+    useLibrary(personalLibrary);
+
+    EXPECT_FALSE(exists("A/LETTERS.FIN")) << c.what;
+    EXPECT_EQ(exists("A/KEPT.FIN"), c.setAside) << c.what;
+    EXPECT_EQ(exists("B/PERS9.LET"), !c.finished) << c.what;
+    EXPECT_TRUE(exists("B/PERS99.LET")) << c.what;
+    EXPECT_EQ(listedLetters().size(), 5u) << c.what;
+    EXPECT_EQ(decodeCounters(readFile("A/misclet.dat").substr(5)).letterCount, c.finished ? 5 : c.count) << c.what;
+    checked = checkDrives(program().config);
+    EXPECT_EQ(checked.size(), c.setAside ? 1u : 0u) << c.what;
+    if (c.setAside && !checked.empty()) {
+      EXPECT_NE(checked[0].find("KEPT.FIN: a deletion note that did not fit"), std::string::npos) << checked[0];
+    }
+    std::filesystem::remove(dir / "A" / "KEPT.FIN");
+    std::filesystem::remove(dir / "B" / "PERS9.LET");
+  }
+}
+
+}  // namespace

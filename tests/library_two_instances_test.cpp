@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "editor/recovery.h"
 #include "library/library_files.h"
@@ -22,6 +23,7 @@
 #include "platform/errors.h"
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
+#include "support/run_binary.h"
 
 namespace {
 
@@ -316,6 +318,43 @@ TEST_F(TwoInstancesTest, TheLockFileIsOnTheProgramDriveEmptyAndNeverALink) {
   EXPECT_EQ(raisedCode([&] { saveNew("LINKED", "l"); }), errFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
   EXPECT_EQ(libraryLetterCount(context()), 0);
+}
+
+// --export (and --list) read the library under the shared lock and write to standard output
+// after it: a reader that takes nothing from the pipe keeps no other user's save waiting.
+TEST_F(TwoInstancesTest, AStalledReaderOfAnExportKeepsNoSaveWaiting) {
+  if (lettersBinary() == nullptr) GTEST_SKIP() << "LETTERS_BINARY is not set";
+  std::vector<TestLetter> letters;
+  for (int i = 1; i <= 40; ++i) {
+    std::vector<std::string> lines;
+    for (int l = 1; l <= 150; ++l) lines.push_back(textLine("Letter " + std::to_string(i) + " line " + std::to_string(l)));
+    letters.push_back({"LETTER " + std::to_string(i), lines});
+  }
+  writeLibrary(letters);  // some 400 kB of text: far more than a pipe holds
+  saveNew("THE LOCK FILE IS THERE", "x");
+  lockPatienceSeconds() = 2.0;
+  for (const char* mode : {"--export"}) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(pipeFds[1], 1);
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+      ::execl(lettersBinary(), lettersBinary(), mode, "standard", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the pipe is full by now
+    EXPECT_EQ(raisedCode([&] { saveNew(std::string("SAVED DURING ") + mode, "s"); }), 0) << mode;
+    char buffer[65536];
+    while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
 }
 
 }  // namespace

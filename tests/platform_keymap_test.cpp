@@ -105,6 +105,10 @@ TEST(KeyMap, TerminalBytesDecodeIntoKeys) {
       {"\xC3", true, false, noKey, 0},            // the rest of the character is on its way
       {"\xE9", false, false, 130, 1},             // é as one byte without Unicode
       {"\xFF", true, false, noKey, 1},            // not UTF-8 at all: no key
+      {"\xF3\x1a", true, true, noKey, 1},         // a character cut short by Ctrl+Z: the key stays
+      {"\xE2\r", true, false, noKey, 1},          // ... or by Enter, without waiting
+      {"\x1a", true, false, keyCtrlZ, 1},          // Ctrl+Z and Ctrl+Y, the editor's undo and redo
+      {"\x19", false, false, keyCtrlY, 1},
       {"\x1b[1\x1b[A", true, false, noKey, 3},    // a sequence broken off: dropped
   };
   for (const Case& c : cases) {

@@ -7,10 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include "app/command_line.h"
 #include "platform/errors.h"
 #include "platform/exit_notes.h"
 #include "platform/keyboard.h"
+#include "platform/print_queue.h"
 #include "platform/printer.h"
 #include "support/fixture.h"
 
@@ -156,4 +160,58 @@ TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
             }),
             0);
   EXPECT_TRUE(exitNotes().empty());
+}
+
+// ---- Which printer: LETTERS_PRINTER, else the package's printer.conf, else LPT1.
+
+TEST(PrinterConfTest, TheFileSaysItsQueueAndFontAndEachMistakeByLine) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> queue, font;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, std::nullopt, {}},
+      {"# the office printer\n\nqueue = office-laser\r\nfont=Liberation Mono\n", "office-laser", "Liberation Mono", {}},
+      {"queue = a\nqueue = b\n", "b", std::nullopt, {}},
+      {"  queue   =   default  ", "default", std::nullopt, {}},
+      {"colour = red\nqueue\nfont =\nqueue = a\x01z\n", std::nullopt, std::nullopt,
+       {"printer.conf line 1: \"colour\" is no setting: the file takes \"queue = NAME\" and \"font = FAMILY\" lines",
+        "printer.conf line 2: \"queue\" is no setting: the file takes \"queue = NAME\" and \"font = FAMILY\" lines",
+        "printer.conf line 3: font needs a name after \"=\" (printable characters)",
+        "printer.conf line 4: queue needs a name after \"=\" (printable characters)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PrinterConf conf = parsePrinterConf(c.text);
+    EXPECT_EQ(conf.queue, c.queue);
+    EXPECT_EQ(conf.font, c.font);
+    EXPECT_EQ(conf.problems, c.problems);
+  }
+}
+
+TEST_F(PrinterTest, TheVariablesWinOverThePackagesFile) {
+  makePackage();
+  EXPECT_EQ(printerSetting().queue, "");
+  EXPECT_EQ(printerSetting().font, "DejaVu Sans Mono");
+  EXPECT_EQ(checkPrinterConf(), std::vector<std::string>{});
+  writeFile("printer.conf", "queue = office\nfont = Liberation Mono\n");
+  EXPECT_EQ(printerSetting().queue, "office");
+  EXPECT_EQ(printerSetting().font, "Liberation Mono");
+  ::setenv("LETTERS_PRINTER", "mine", 1);
+  ::setenv("LETTERS_PRINTER_FONT", "Courier Prime", 1);
+  EXPECT_EQ(printerSetting().queue, "mine");
+  EXPECT_EQ(printerSetting().font, "Courier Prime");
+  ::unsetenv("LETTERS_PRINTER");
+  ::unsetenv("LETTERS_PRINTER_FONT");
+  writeFile("printer.conf", "quue = office\n");
+  EXPECT_EQ(printerSetting().queue, "");
+  // --check names the line among the package's inconsistencies.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(runCommandLine({"--check"}, out, stderr), exitCheckProblems);
+  std::rewind(out);
+  std::string said;
+  for (char line[512]; std::fgets(line, sizeof line, out) != nullptr;) said += line;
+  std::fclose(out);
+  EXPECT_NE(said.find("\nprinter.conf line 1: \"quue\" is no setting"), std::string::npos) << said;
 }

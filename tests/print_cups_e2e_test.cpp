@@ -15,6 +15,8 @@
 
 #include "editor/letter_buffer.h"
 #include "platform/codepage.h"
+#include "print/page_layout.h"
+#include "print/printed_pages.h"
 #include "support/cups_server.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
@@ -92,15 +94,16 @@ double attribute(const std::string& tag, const std::string& name) {
   return at == std::string::npos ? 0 : std::atof(tag.c_str() + at + name.size() + 2);
 }
 
-// The pages of a PDF. The text comes from a copy made by pdftocairo: the fonts the text
-// filter embeds carry no text mapping of their own.
-std::vector<PdfPage> readPdf(const fs::path& pdf, const fs::path& scratch, int& sheets) {
+// The pages of a PDF. With repair, the text comes from a copy made by pdftocairo: the fonts
+// CUPS's text filter embeds carry no text mapping of their own. The program's own PDFs are read
+// as they are.
+std::vector<PdfPage> readPdf(const fs::path& pdf, const fs::path& scratch, int& sheets, bool repair = true) {
   std::stringstream info(runTool({"pdfinfo", pdf.string()}).out);
   sheets = -1;
   for (std::string line; std::getline(info, line);)
     if (line.rfind("Pages:", 0) == 0) sheets = std::atoi(line.c_str() + 6);
-  fs::path copy = scratch / "copy.pdf";
-  if (runTool({"pdftocairo", "-pdf", pdf.string(), copy.string()}).status != 0) return {};
+  fs::path copy = repair ? scratch / "copy.pdf" : pdf;
+  if (repair && runTool({"pdftocairo", "-pdf", pdf.string(), copy.string()}).status != 0) return {};
   std::vector<PdfPage> pages;
   std::string text = runTool({"pdftotext", "-layout", copy.string(), "-"}).out;
   for (size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos; start = end + 1) {
@@ -148,6 +151,14 @@ struct Sheet {
 };
 void PrintTo(const Sheet& s, std::ostream* os) { *os << s.media; }
 
+// F3 on the letter at place (from 1) of the list, which shows its first page: the ready prompt.
+void startPrinting(E2eRun& run, int place) {
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  for (int i = 1; i < place; ++i) run.keys({"Down"});
+  run.keys({"F3"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+}
+
 class CupsEndToEnd : public LibraryTest, public ::testing::WithParamInterface<Sheet> {
  protected:
   void SetUp() override {
@@ -163,13 +174,6 @@ class CupsEndToEnd : public LibraryTest, public ::testing::WithParamInterface<Sh
     return env;
   }
 
-  // F3 and Enter on the letter at place (from 1) of the list, which shows its first page.
-  void startPrinting(E2eRun& run, int place) {
-    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
-    for (int i = 1; i < place; ++i) run.keys({"Down"});
-    run.keys({"F3"});
-    ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
-  }
 };
 
 TEST_P(CupsEndToEnd, LettersPrintAsTheProgramsPagesOnePerSheet) {
@@ -361,6 +365,240 @@ TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
   }
+}
+
+
+// ---- Printing straight to a queue (LETTERS_PRINTER): the program's own PDF, through libcups.
+
+// A letter of every glyph of the PC character set: each byte but the three a printer takes as
+// line and page ends (10, 12, 13), 72 to a line, and a bar after the last (byte 255 is a
+// no-break space, which no text reader keeps at the end of a line).
+std::vector<std::string> everyGlyph() {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b)
+    if (b != 10 && b != 12 && b != 13) bytes += static_cast<char>(b);
+  bytes += '|';
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size(); at += textColumns) lines.push_back(textLine(bytes.substr(at, textColumns)));
+  return lines;
+}
+
+// The text lines of each sheet of the program's output for a letter as stored, blanks collapsed
+// (pdftotext writes the no-break space, byte 255, as a blank).
+std::vector<std::vector<std::string>> sheetTexts(const std::string& output) {
+  std::vector<std::vector<std::string>> sheets;
+  for (const PrintedSheet& sheet : printedSheets(output)) {
+    std::vector<std::string> lines;
+    for (std::string line : sheet.lines) {
+      std::replace(line.begin(), line.end(), '\xFF', ' ');
+      if (!collapsed(printedText(line)).empty()) lines.push_back(collapsed(printedText(line)));
+    }
+    sheets.push_back(lines);
+  }
+  return sheets;
+}
+
+std::string outputOf(const std::vector<std::string>& stored) {
+  LetterBuffer letter;
+  for (size_t i = 0; i < stored.size(); ++i) letter.line(static_cast<int>(i) + 1) = stored[i];
+  return letterPrinterOutput(letter, static_cast<int>(stored.size()));
+}
+
+// The pages of a PDF of the program against the program's output it was drawn from: the
+// sheets, their size, and every text line read back with no repair.
+void expectPdfOf(const fs::path& pdf, const fs::path& scratch, const std::string& output, const Sheet& sheet) {
+  int sheets = 0;
+  std::vector<PdfPage> pages = readPdf(pdf, scratch, sheets, false);
+  std::vector<std::vector<std::string>> expected = sheetTexts(output);
+  EXPECT_EQ(sheets, static_cast<int>(expected.size())) << "one sheet for each page, no blank sheet";
+  ASSERT_EQ(pages.size(), expected.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("sheet " + std::to_string(p + 1));
+    EXPECT_EQ(pages[p].lines, expected[p]);
+    EXPECT_NEAR(pages[p].width, sheet.width, 0.5);
+    EXPECT_NEAR(pages[p].height, sheet.height, 0.5);
+    EXPECT_GE(pages[p].edge, 18.0) << "text inside the margins a printer can print";
+  }
+}
+
+class DirectPrinting : public CupsEndToEnd {};
+
+// The program printing to a queue of a private server, without the spooler.
+class QueuePrinting : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    fs::create_directories(dir / "scratch");
+  }
+};
+
+TEST_P(DirectPrinting, EachPrintIsOneJobOfTheProgramsOwnPdf) {
+  SKIP_WITHOUT_E2E();
+  const Sheet sheet = GetParam();
+  const std::string queue = sheet.media == std::string("A4") ? "a4" : "letter";
+  CupsServer cups({{queue, sheet.media}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+
+  const std::vector<TestLetter> letters = {
+      {"EMPTY", {}},
+      {"EVERY GLYPH", everyGlyph()},
+      {"ONE LINE", stored({glyphText})},
+      {"FULL PAGE", stored(taggedLines("FULL", 1, 57))},
+      {"ONE LINE OVER", stored(taggedLines("OVER", 1, 58))},
+      {"LONGEST", stored(taggedLines("LONG", 1, 99) + std::vector<std::string>{glyphText} + taggedLines("LONG", 101, 150))},
+      {"PAGE BREAKS", stored({"-", "BREAK line 2", "BREAK line 3", "-", "BREAK line 5", "-"})},
+  };
+  writeLibrary(letters);
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=" + queue);
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  for (size_t i = 0; i < letters.size(); ++i) {
+    SCOPED_TRACE(letters[i].title);
+    startPrinting(run, static_cast<int>(i) + 1);
+    run.keys({"Enter"});
+    ASSERT_TRUE(cups.waitForEndedJobs(queue, static_cast<int>(i) + 1)) << cups.report(queue);
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    expectPdfOf(cups.output(queue), dir / "scratch", outputOf(letters[i].lines), sheet);
+    EXPECT_EQ(cups.documents().size(), i + 1);
+    if (!cups.documents().empty()) {
+      EXPECT_EQ(readFile(cups.documents().back()).rfind("%PDF-", 0), 0u);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "LPT1")) << "LPT1 is not used while a queue is named";
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"Escape"});
+  EXPECT_EQ(run.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, DirectPrinting,
+                         ::testing::Values(Sheet{"A4", 595.28, 841.89}, Sheet{"Letter", 612, 792}),
+                         [](const auto& info) { return std::string(info.param.media); });
+
+TEST_F(QueuePrinting, TwoInstancesPrintingAtOnceMakeTwoWholeJobs) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  const std::vector<TestLetter> letters = {{"FIRST", stored(taggedLines("FIRST", 1, 150))},
+                                           {"SECOND", stored(taggedLines("SECOND", 1, 120))}};
+  writeLibrary(letters);
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=default");
+  ASSERT_EQ(runTool({"lpadmin", "-d", "a4"}, cups.environment()).status, 0);
+  E2eRun one(dir, env), two(dir, env);
+  for (E2eRun* run : {&one, &two}) {
+    ASSERT_TRUE(run->waitForText("MANAGEMENT MENU"));
+    run->keys({"1", "Enter"});
+    ASSERT_TRUE(run->waitForText("Select a form or letter and press Enter."));
+  }
+  two.keys({"Down"});
+  for (E2eRun* run : {&one, &two}) {
+    run->keys({"F3"});
+    ASSERT_TRUE(run->waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  }
+  one.keys({"Enter"});
+  two.keys({"Enter"});
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 2)) << cups.report("a4");
+  std::vector<fs::path> documents = cups.documents();
+  ASSERT_EQ(documents.size(), 2u);
+  // Each job is one letter whole, whichever came first.
+  std::vector<std::vector<std::string>> first, second;
+  for (const fs::path& d : documents) {
+    int sheets = 0;
+    std::vector<PdfPage> pages = readPdf(d, dir / "scratch", sheets, false);
+    std::vector<std::vector<std::string>> texts;
+    for (const PdfPage& p : pages) texts.push_back(p.lines);
+    (texts.empty() || texts[0].empty() || texts[0][0].rfind("FIRST", 0) == 0 ? first : second) = texts;
+  }
+  EXPECT_EQ(first, sheetTexts(outputOf(letters[0].lines)));
+  EXPECT_EQ(second, sheetTexts(outputOf(letters[1].lines)));
+}
+
+
+// The printer's error box, with the server's reason on the row under the legend.
+void expectPrinterBox(E2eRun& run, const std::string& reason) {
+  std::string line;
+  for (int i = 0; i < 52; ++i) line += "═";
+  EXPECT_NE(run.row(18).find("╔" + line + "╗"), std::string::npos);
+  EXPECT_NE(run.row(19).find("║ Your printer is off or not ready to print. Correct ║"), std::string::npos);
+  EXPECT_NE(run.row(20).find("║ the error and try again.                           ║"), std::string::npos);
+  EXPECT_NE(run.row(21).find("║" + std::string(52, ' ') + "║"), std::string::npos);
+  EXPECT_NE(run.row(22).find("Press ENTER to retry or Esc to return to MAIN MENU"), std::string::npos);
+  std::string shown = " Printer: " + reason;
+  shown.resize(std::max<size_t>(shown.size(), 80), ' ');
+  EXPECT_EQ(run.row(24), shown);
+  std::vector<std::vector<E2eCell>> cells = run.cells();
+  EXPECT_EQ(cells[23][1].fg, 15);
+  EXPECT_EQ(cells[23][1].bg, 1);
+}
+
+TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  writeLibrary({{"KEPT", stored({"Kept letter"})}});
+
+  struct Refusal {
+    const char* name;
+    std::string queue;
+    std::vector<std::string> breaks, mends;  // lpadmin-style commands for the queue
+    std::string reason;
+  };
+  const std::string server = "127.0.0.1:" + std::to_string(cups.port);
+  const Refusal refusals[] = {
+      {"no such queue", "nosuch", {}, {}, "the print server " + server + " has no queue \"nosuch\""},
+      {"queue disabled", "a4", {"cupsdisable", "-r", "Paper jam in tray 2", "a4"}, {"cupsenable", "a4"},
+       "queue \"a4\" is stopped: Paper jam in tray 2"},
+      {"queue rejecting", "a4", {"cupsreject", "-r", "Closed for the night", "a4"}, {"cupsaccept", "a4"},
+       "queue \"a4\" is not accepting jobs: Closed for the night"},
+  };
+  int jobs = 0;
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    if (!r.breaks.empty()) {
+      ASSERT_EQ(runTool(r.breaks, cups.environment()).status, 0);
+    }
+    std::vector<std::string> env = cups.environment();
+    env.push_back("LETTERS_PRINTER=" + r.queue);
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.")) << cups.errorLog();
+    expectPrinterBox(run, r.reason);
+    EXPECT_EQ(cups.documents().size(), static_cast<size_t>(jobs)) << "nothing sent";
+    // Mended while the box stands: Enter, and the same print goes through once.
+    if (!r.mends.empty()) {
+      ASSERT_EQ(runTool(r.mends, cups.environment()).status, 0);
+      run.keys({"Enter"});
+      ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+      run.keys({"1", "Enter"});
+      startPrinting(run, 1);
+      run.keys({"Enter"});
+      ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << cups.report("a4");
+      ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+      EXPECT_EQ(cups.documents().size(), static_cast<size_t>(jobs));
+      EXPECT_EQ(run.row(24), std::string(80, ' '));
+    }
+  }
+
+  // The server stopped: not reachable.
+  cups.stop();
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print."));
+  expectPrinterBox(run, "the print server " + server + " cannot be reached");
 }
 
 }  // namespace

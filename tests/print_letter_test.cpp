@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
+#include "print/page_layout.h"
 #include "print/print.h"
+#include "support/cups_server.h"
 #include "support/fixture.h"
 #include "support/spooler.h"
 
@@ -131,6 +134,8 @@ TEST_F(PrintTest, PagesAreLaidOutByteForByte) {
     expected += "\f";
     EXPECT_EQ(printed(), expected);
     EXPECT_EQ(trapState(10), TrapState::Off);
+    // --pdf draws the same output without a printer
+    EXPECT_EQ(letterPrinterOutput(program().letter, program().lineCount), expected);
   }
 }
 
@@ -172,6 +177,59 @@ TEST_F(PrintTest, F10OrEscOnPageThreeEndsThePageWithoutItsNumber) {
   EXPECT_EQ(waitKey(), keyEsc);
 }
 
+// Variables set for one test ("NAME=value"), unset again after it.
+struct ScopedEnvironment {
+  std::vector<std::string> names;
+  explicit ScopedEnvironment(const std::vector<std::string>& settings) {
+    for (const std::string& s : settings) {
+      names.push_back(s.substr(0, s.find('=')));
+      ::setenv(names.back().c_str(), s.substr(s.find('=') + 1).c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const std::string& n : names) ::unsetenv(n.c_str());
+  }
+};
+
+// The same stop on a job of a print queue: the real print helper and a private print server.
+// The job is what the program sent up to F10: three sheets, the third without its number.
+TEST_F(PrintTest, F10OnPageThreeEndsAQueuedJobThere) {
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  ScopedEnvironment env({cups.environment()[0], "LETTERS_PRINTER=a4"});
+  writeTextLetter(150);
+  int boundaries = 0;
+  device().onBoundary = [&] {
+    if (++boundaries == 121) device().script.push_back(keyF10);
+  };
+  type({keyEnter});
+  printSelectedLetter();
+  EXPECT_EQ(trapState(10), TrapState::Off);
+  EXPECT_FALSE(std::filesystem::exists("LPT1"));
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
+  std::string text = runTool({"pdftotext", "-layout", cups.output("a4").string(), "-"}).out;
+  std::vector<std::vector<std::string>> sheets(1);
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    for (size_t ff; (ff = line.find('\f')) != std::string::npos; line.erase(0, ff + 1)) sheets.emplace_back();
+    size_t from = line.find_first_not_of(' ');
+    if (from != std::string::npos) sheets.back().push_back(line.substr(from));
+  }
+  if (sheets.back().empty()) sheets.pop_back();
+  auto page = [](int from, int to, int number) {
+    std::vector<std::string> v;
+    for (int n = from; n <= to; ++n) v.push_back("Line " + std::to_string(n) + " of the letter");
+    if (number > 0) v.push_back("Page   " + std::to_string(number));
+    return v;
+  };
+  ASSERT_EQ(sheets.size(), 3u);
+  EXPECT_EQ(sheets[0], page(1, 57, 1));
+  EXPECT_EQ(sheets[1], page(58, 114, 2));
+  // (the wait for the server's answer is a step boundary too: the stop comes a line earlier)
+  EXPECT_EQ(sheets[2], page(115, 119, 0));
+}
+
 TEST_F(PrintTest, F10TypedDuringTheLastLineStopsBeforeThePageEnds) {
   writeTextLetter(3);
   // Boundaries 1-3 come before lines 1-3; the fourth follows the last line, with F10 still on.
@@ -210,10 +268,12 @@ TEST_F(PrintTest, PrinterFailuresReachTheErrorHandlerWithF10Off) {
   struct Failure {
     const char* name;
     void (*make)();
+    const char* reason;  // what the error box shows under the legend
   };
   const Failure failures[] = {
-      {"LPT1 is a directory", [] { ::mkdir("LPT1", 0755); }},
-      {"LPT1 is a full device", [] { ASSERT_EQ(::symlink("/dev/full", "LPT1"), 0); }},
+      {"LPT1 is a directory", [] { ::mkdir("LPT1", 0755); }, "LPT1 is a directory"},
+      {"LPT1 is a full device", [] { ASSERT_EQ(::symlink("/dev/full", "LPT1"), 0); },
+       "LPT1 cannot be written: No space left on device"},
   };
   writeTextLetter(80);
   for (const Failure& f : failures) {
@@ -230,6 +290,7 @@ TEST_F(PrintTest, PrinterFailuresReachTheErrorHandlerWithF10Off) {
                   e.code == errDeviceIO || e.code == errDeviceUnavailable)
           << "code " << e.code;
       EXPECT_EQ(trapState(10), TrapState::Off);
+      EXPECT_EQ(takeFailureReason(), f.reason);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The spooler script on its own, with a stand-in lp: it stops at once on the signals a user
-// or a service manager sends, idle or handing a job over (and keeps that job), and gives
-// its FIFO the package directory's group and permissions.
+// or a service manager sends, idle or handing a job over (and keeps that job), puts the
+// package's LPT1 back as it found it, logs in the package, and gives its FIFO the package
+// directory's group and permissions.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,18 +68,23 @@ class SpoolerScriptTest : public PackageTest {
 
 const std::string job = "\r\n\r\n\r\nDear Sir \x82\xc9\xcd\xbb\r\n" + std::string(35, ' ') + "Page  1 \f\f";
 
-TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingOnlyTheFifoAndAnUnsentJob) {
+TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingLpt1AsItWasAndAnUnsentJob) {
   // An lp that never finishes: a print server that does not answer.
   standInLp("exec sleep 60\n");
   struct Case {
     int signal;
     bool handing;
+    bool plainLpt1;  // LPT1 was a plain file, which the spooler moved aside
   };
-  for (Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGTERM, true},
-                 Case{SIGINT, true}, Case{SIGHUP, true}}) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.handing ? ", handing a job to lp" : ", idle"));
+  for (Case c : {Case{SIGTERM, false, false}, Case{SIGINT, false, true}, Case{SIGHUP, false, false},
+                 Case{SIGTERM, true, true}, Case{SIGINT, true, false}, Case{SIGHUP, true, false}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.handing ? ", handing a job to lp" : ", idle") +
+                 (c.plainLpt1 ? ", LPT1 a plain file" : ""));
     fs::remove_all(dir / "unprinted");
     fs::remove(dir / "lp-started");
+    fs::remove(dir / "LPT1");
+    fs::remove(dir / "letters-print-spooler.log");
+    if (c.plainLpt1) writeFile("LPT1", "earlier jobs");
     start();
     ASSERT_TRUE(spooler->ready);
     if (c.handing) {
@@ -90,14 +96,22 @@ TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingOnlyTheFifoAndAnUnsentJob) {
     auto sent = std::chrono::steady_clock::now();
     spooler->signal(c.signal);
     EXPECT_EQ(spooler->waitForExit(2000), 128 + c.signal);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "its temporary files are gone";
-    EXPECT_TRUE(isFifo(dir / "LPT1"));
+    if (c.plainLpt1) {
+      EXPECT_EQ(readFile("LPT1"), "earlier jobs") << "the plain LPT1 is back";
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "LPT1"))) << "no FIFO left for the program";
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find("LPT1.saved"), std::string::npos);
     std::vector<fs::path> kept = unprinted();
     if (c.handing) {
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_EQ(readFile("unprinted/" + kept[0].filename().string()), job);
+      // Said in the package's log, and on standard error, which is no terminal here.
       EXPECT_NE(readFile("spooler.log").find(kept[0].filename().string()), std::string::npos);
+      EXPECT_NE(readFile("letters-print-spooler.log").find(kept[0].filename().string()), std::string::npos);
     } else {
       EXPECT_TRUE(kept.empty());
     }
@@ -110,6 +124,9 @@ TEST_F(SpoolerScriptTest, SignalsStopItAtOnceLeavingOnlyTheFifoAndAnUnsentJob) {
 // later each time after the script reports the job it kept.
 TEST_F(SpoolerScriptTest, StoppedAsItStartsReadingAgainItLeavesNoReaderOfTheFifo) {
   standInLp("exit 1\n");
+  // A FIFO from before, which the spooler leaves in place when it stops: a reader of it left
+  // behind would answer a writer's open.
+  ASSERT_EQ(::mkfifo((dir / "LPT1").c_str(), 0600), 0);
   for (int attempt = 0; attempt < 80; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
     start();

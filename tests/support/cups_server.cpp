@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -160,7 +161,7 @@ CupsServer::CupsServer(const std::vector<CupsQueue>& queues) {
     stop();
     port = freePort();
     write(root / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) +
-                                        "\nLogLevel info\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\n"
+                                        "\nLogLevel info\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\nPreserveJobFiles Yes\n"
                                         "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n"
                                         "</Limit>\n</Policy>\n");
     std::vector<std::string> args = {cupsdPath(), "-f", "-c", (root / "conf/cupsd.conf").string(), "-s",
@@ -249,4 +250,13 @@ std::string CupsServer::report(const std::string& queue) const {
     text += " (exit status " + std::to_string(run.status) + ")\n" + run.out + read(errors);
   }
   return text + "error log:\n" + errorLog();
+}
+
+std::vector<fs::path> CupsServer::documents() const {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root / "spool", ec))
+    if (e.path().filename().string().rfind("d", 0) == 0) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }

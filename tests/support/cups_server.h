@@ -47,6 +47,8 @@ struct CupsServer {
   // Waits until count jobs of the queue have ended and none is pending.
   bool waitForEndedJobs(const std::string& queue, int count, int timeoutMs = 20000) const;
   std::string errorLog() const;
+  // The document of every job the server took, as the client sent it, in the order of the jobs.
+  std::vector<std::filesystem::path> documents() const;
   // What a failed wait needs: whether cupsd still runs, the queue's state and every job of it
   // with its state (lpstat's own errors included), and the error log.
   std::string report(const std::string& queue) const;

@@ -1,0 +1,64 @@
+// Ctrl+Z and Ctrl+Y in the editor, and the note the command loop takes of every key before
+// its handler runs, so that the history (editor/edit_history.h) can group commands into steps.
+#include "app/program.h"
+#include "editor/editor_commands.h"
+#include "platform/keyboard.h"
+
+namespace {
+EditCursor editCursor() {
+  const EditorState& e = program().editor;
+  return {static_cast<int16_t>(e.topLine), static_cast<int16_t>(e.cursorRow),
+          static_cast<int16_t>(e.cursorColumn), e.anchorLine};
+}
+
+void placeEditor(const EditCursor& c) {
+  EditorState& e = program().editor;
+  e.topLine = c.topLine;
+  e.cursorRow = c.cursorRow;
+  e.cursorColumn = c.cursorColumn;
+  e.anchorLine = c.anchorLine;
+}
+
+// Keys whose handlers never change the letter need no look at it afterwards. Every other
+// extended key counts as a command (one that changes nothing takes no step), and every other
+// character reaches typing.
+EditKind kindOfKey(Key k) {
+  switch (k) {
+    case keyUp: case keyDown: case keyLeft: case keyRight: case keyPgUp: case keyPgDn:
+    case keyHome: case keyEnd: case keyIns: case keyF4: case keyEsc:
+      return EditKind::Move;
+    case keyEnter: case keyBackspace: case keyTab:
+      return EditKind::Command;
+    default:
+      return isExtended(k) ? EditKind::Command : EditKind::Typing;
+  }
+}
+
+// The letter and the cursor as the step left them, drawn anew.
+Step afterStep(bool taken, const EditCursor& c) {
+  if (!taken) {
+    beep();
+    return Step::AwaitKey;
+  }
+  placeEditor(c);
+  return Step::Redraw;
+}
+}  // namespace
+
+void noteCommand(Key k) {
+  if (k == keyCtrlZ || k == keyCtrlY) return;  // they close the open command themselves
+  beforeCommand(program().history, program().letter, editCursor(), kindOfKey(k),
+                static_cast<char>(k), keyReadAhead());
+}
+
+Step undoCommand() {
+  EditCursor c = editCursor();
+  const bool taken = undoStep(program().history, program().letter, c);
+  return afterStep(taken, c);
+}
+
+Step redoCommand() {
+  EditCursor c = editCursor();
+  const bool taken = redoStep(program().history, program().letter, c);
+  return afterStep(taken, c);
+}

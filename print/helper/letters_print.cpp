@@ -1,0 +1,147 @@
+// letters-print: the program's printer output (code page 437 text, CR LF line ends, form feeds)
+// drawn as a PDF and, for a print, sent to a queue of the print server. The program starts it
+// once for each print job, so that the program itself loads none of the libraries it needs.
+//
+//   letters-print --pdf [--title TITLE] [--font FAMILY] < OUTPUT > FILE.pdf
+//       the PDF on standard output, on the paper of this machine (PAPERSIZE, /etc/papersize,
+//       the locale); exit status 0, or 1 with the reason on standard error
+//   letters-print --queue QUEUE --title TITLE [--font FAMILY]   (with the program on fd 3)
+//       the job: descriptor 3 is a socket to the program, on which this writes one line,
+//       "ready" once the job is created or "refused REASON"; the program then writes its
+//       output on standard input and, when the letter or F10 ends it, "end" on the socket
+//       and closes standard input; this draws the PDF, sends it and writes "printed" or
+//       "refused REASON". Input that ends without "end" (the program ended on its way) cancels
+//       the job.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "print/helper/pdf_pages.h"
+#include "print/helper/queue_job.h"
+#include "print/printed_pages.h"
+
+namespace {
+constexpr int programSocket = 3;
+constexpr size_t inputLimit = 4 * 1024 * 1024;  // far more than a letter of 150 lines prints
+
+// Everything on a descriptor up to its end; false on a read error or past the limit.
+bool readAll(int fd, std::string& out) {
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buffer, static_cast<size_t>(n));
+    if (out.size() > inputLimit) return false;
+  }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void tell(const std::string& line) {
+  std::string text = line + "\n";
+  ::send(programSocket, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// One line of a reason: no line ends inside it.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+int usage() {
+  std::fputs("usage: letters-print --pdf [--title TITLE] [--font FAMILY]\n"
+             "       letters-print --queue QUEUE --title TITLE [--font FAMILY]\n",
+             stderr);
+  return 2;
+}
+
+int writePdf(PdfSettings settings) {
+  std::string output;
+  if (!readAll(0, output)) {
+    std::fputs("letters-print: the printer output cannot be read, or is too long\n", stderr);
+    return 1;
+  }
+  settings.paper = defaultPaper();
+  std::string why;
+  std::string pdf = pdfOfSheets(printedSheets(output), settings, why);
+  if (pdf.empty() || !writeAll(1, pdf)) {
+    std::fprintf(stderr, "letters-print: %s\n", pdf.empty() ? why.c_str() : std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+int printJob(const std::string& queue, PdfSettings settings) {
+  // Nothing here may reach the program's terminal: no controlling terminal, no signals of its.
+  ::setsid();
+  std::string why;
+  QueueJob job;
+  if (!createJob(job, queue, settings.title, why)) {
+    tell("refused " + oneLine(why));
+    return 1;
+  }
+  tell("ready");
+  std::string output;
+  bool whole = readAll(0, output);
+  std::string word;
+  char c;
+  while (::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  if (!whole || word != "end") {
+    cancelJob(job);
+    tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
+    return 1;
+  }
+  settings.paper = job.paper;
+  std::string pdf = pdfOfSheets(printedSheets(output), settings, why);
+  if (pdf.empty()) {
+    cancelJob(job);
+    tell("refused " + oneLine(why));
+    return 1;
+  }
+  if (!sendDocument(job, settings.title, pdf, why)) {
+    cancelJob(job);
+    tell("refused " + oneLine(why));
+    return 1;
+  }
+  tell("printed " + job.queue);
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  PdfSettings settings;
+  std::string queue;
+  bool pdf = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "--pdf") pdf = true;
+    else if (a == "--queue" && hasValue) queue = args[++i];
+    else if (a == "--title" && hasValue) settings.title = args[++i];
+    else if (a == "--font" && hasValue) settings.font = args[++i];
+    else return usage();
+  }
+  if (pdf == !queue.empty()) return usage();
+  int status = pdf ? writePdf(settings) : printJob(queue, settings);
+  releaseFontCaches();
+  return status;
+}

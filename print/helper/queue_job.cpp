@@ -1,0 +1,136 @@
+#include "print/helper/queue_job.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr int connectPatienceMs = 10000;  // a server that does not answer the connection
+constexpr double answerPatience = 15.0;   // seconds for any answer of a connected server
+
+// No request ever waits past the patience; libcups asks this each time its wait runs out.
+int giveUp(http_t*, void*) { return 0; }
+
+// Nobody can type a password here: the helper has no terminal.
+const char* noPassword(const char*) { return nullptr; }
+
+std::string serverName() {
+  std::string s = cupsServer();
+  if (!s.empty() && s[0] != '/') s += ":" + std::to_string(ippPort());
+  return s;
+}
+
+std::string lastError() {
+  const char* text = cupsLastErrorString();
+  return text && *text ? text : ippErrorString(cupsLastError());
+}
+
+const char* option(const cups_dest_t* dest, const char* name) {
+  return cupsGetOption(name, dest->num_options, dest->options);
+}
+
+// The queue's state as the server has it now: stopped or not, accepting jobs or not, and the
+// message it keeps with them (what cupsdisable -r or cupsreject -r said).
+struct QueueState {
+  bool stopped = false;
+  bool accepting = true;
+  std::string message;
+};
+
+QueueState queueState(http_t* http, const cups_dest_t* dest) {
+  QueueState state;
+  const char* s = option(dest, "printer-state");
+  const char* a = option(dest, "printer-is-accepting-jobs");
+  state.stopped = s && std::strcmp(s, "5") == 0;
+  state.accepting = !(a && std::strcmp(a, "false") == 0);
+  const char* uri = option(dest, "printer-uri-supported");
+  if (uri == nullptr) return state;
+  static const char* const wanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-message"};
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  ipp_t* answer = cupsDoRequest(http, request, "/");
+  if (answer == nullptr) return state;
+  if (ipp_attribute_t* at = ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM))
+    state.stopped = ippGetInteger(at, 0) == IPP_PSTATE_STOPPED;
+  if (ipp_attribute_t* at = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    state.accepting = ippGetBoolean(at, 0) != 0;
+  if (ipp_attribute_t* at = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT))
+    if (const char* m = ippGetString(at, 0, nullptr)) state.message = m;
+  ippDelete(answer);
+  return state;
+}
+
+std::string withMessage(const QueueState& state) {
+  return state.message.empty() ? std::string() : ": " + state.message;
+}
+}  // namespace
+
+QueueJob::~QueueJob() {
+  if (info) cupsFreeDestInfo(info);
+  if (dest) cupsFreeDests(1, dest);
+  if (http) httpClose(http);
+}
+
+bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why) {
+  cupsSetPasswordCB(noPassword);
+  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs, nullptr);
+  if (job.http == nullptr) {
+    why = "the print server " + serverName() + " cannot be reached";
+    return false;
+  }
+  httpSetTimeout(job.http, answerPatience, giveUp, nullptr);
+  const bool byDefault = queue == "default";
+  job.dest = cupsGetNamedDest(job.http, byDefault ? nullptr : queue.c_str(), nullptr);
+  if (job.dest == nullptr) {
+    ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+      why = "the print server " + serverName() + " does not answer (" + lastError() + ")";
+    else if (byDefault)
+      why = "the print server " + serverName() + " has no default queue";
+    else
+      why = "the print server " + serverName() + " has no queue \"" + queue + "\"";
+    return false;
+  }
+  job.queue = job.dest->name;
+  const QueueState state = queueState(job.http, job.dest);
+  if (state.stopped) {
+    why = "queue \"" + job.queue + "\" is stopped" + withMessage(state);
+    return false;
+  }
+  if (!state.accepting) {
+    why = "queue \"" + job.queue + "\" is not accepting jobs" + withMessage(state);
+    return false;
+  }
+  job.info = cupsCopyDestInfo(job.http, job.dest);
+  cups_size_t size{};
+  if (job.info && cupsGetDestMediaDefault(job.http, job.dest, job.info, 0, &size) && size.width > 0 && size.length > 0)
+    job.paper = paperOfHundredthsMm(size.width, size.length);
+  else
+    job.paper = defaultPaper();
+  ipp_status_t created = cupsCreateDestJob(job.http, job.dest, job.info, &job.id, title.c_str(), 0, nullptr);
+  if (created > IPP_STATUS_OK_CONFLICTING || job.id <= 0) {
+    why = "queue \"" + job.queue + "\" refused the job (" + lastError() + ")";
+    job.id = 0;
+    return false;
+  }
+  return true;
+}
+
+bool sendDocument(QueueJob& job, const std::string& title, const std::string& pdf, std::string& why) {
+  http_status_t started =
+      cupsStartDestDocument(job.http, job.dest, job.info, job.id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
+  bool sent = started == HTTP_STATUS_CONTINUE &&
+              cupsWriteRequestData(job.http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+  ipp_status_t finished = cupsFinishDestDocument(job.http, job.dest, job.info);
+  if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {
+    why = "queue \"" + job.queue + "\" did not take the pages (" + lastError() + ")";
+    return false;
+  }
+  job.id = 0;
+  return true;
+}
+
+void cancelJob(QueueJob& job) {
+  if (job.id > 0) cupsCancelDestJob(job.http, job.dest, job.id);
+  job.id = 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One print job on a queue of the print server, through libcups: the queue checked and the job
+// created before the program prints its first line, the document (a PDF) sent when it ends.
+// The server is libcups's choice (CUPS_SERVER, client.conf).
+#include <cups/cups.h>
+
+#include <string>
+
+#include "print/helper/pdf_pages.h"
+
+struct QueueJob {
+  http_t* http = nullptr;
+  cups_dest_t* dest = nullptr;
+  cups_dinfo_t* info = nullptr;
+  int id = 0;
+  std::string queue;  // as the destination names itself
+  PaperSize paper;    // the queue's default media
+
+  ~QueueJob();
+};
+
+// Reaches the server and the queue ("default": the server's default destination), refuses a
+// queue that is stopped or not accepting jobs, and creates the job named `title`. False with
+// the reason, in the words a user at the printer can act on.
+bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why);
+
+// Sends the PDF as the job's one document and closes the job. False with the server's reason.
+bool sendDocument(QueueJob& job, const std::string& title, const std::string& pdf, std::string& why);
+
+// Cancels a job whose document never came.
+void cancelJob(QueueJob& job);
