@@ -1,4 +1,5 @@
 #include "app/main_menu.h"
+#include "app/kept_letters_row.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -187,4 +188,14 @@ TEST_F(MenuTest, KeptLettersAreToldOnARowOfTheirOwn) {
   screen();
   EXPECT_NE(row(17).find("2 letters wait to be brought back: letters --recover"), std::string::npos) << row(17);
   ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+// The command on the row is shown in the characters a shell takes: a path past ASCII is drawn
+// in the code page's glyphs for it, not as the bytes of its UTF-8.
+TEST_F(MenuTest, TheKeptLettersRowShowsAPathInItsOwnCharacters) {
+  EXPECT_FALSE(runMenu());
+  drawKeptLettersNote(1, "/home/j\u00FCrgen/bin/letters --recover");
+  const std::string shown = "1 letter waits to be brought back: /home/j\x81rgen/bin/letters --recover";
+  const int start = 2 + (78 - static_cast<int>(shown.size())) / 2;
+  EXPECT_EQ(row(17, start, static_cast<int>(shown.size())), shown);
 }
