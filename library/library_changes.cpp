@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "editor/recovery.h"
 #include "library/deletion_note.h"
@@ -91,10 +92,9 @@ void tidyUnderLock(const LibraryContext& context) {
   finishPendingChange();
 }
 
-// A deletion of the record that `find` picks from the library as it is under the lock.
-template <class Find>
-void deleteLetter(const LibraryContext& context, Find find) {
-  LibraryLock lock;
+// The counters and the list as they stand under the lock, after the tidying every change
+// starts with.
+std::pair<LibraryCounters, ListedNow> libraryUnderLock(const LibraryContext& context) {
   tidyUnderLock(context);
   LibraryCounters counters;
   {
@@ -102,6 +102,14 @@ void deleteLetter(const LibraryContext& context, Find find) {
     counters = readCounters(file.file, context);
   }
   ListedNow now = readListed(context, counters);
+  return {counters, std::move(now)};
+}
+
+// A deletion of the record that `find` picks from the library as it is under the lock.
+template <class Find>
+void deleteLetter(const LibraryContext& context, Find find) {
+  LibraryLock lock;
+  auto [counters, now] = libraryUnderLock(context);
   int record = find(now);
   if (record == 0) raiseError(errFileNotFound);
   int listed = static_cast<int>(now.records.size());
@@ -151,14 +159,7 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   if (!request.newLetter) letterFileName(context, request.loadedStem);
 
   LibraryLock lock;
-  tidyUnderLock(context);
-
-  LibraryCounters counters;
-  {
-    OpenFile file(openCounters());
-    counters = readCounters(file.file, context);
-  }
-  ListedNow now = readListed(context, counters);
+  auto [counters, now] = libraryUnderLock(context);
 
   if (!request.newLetter) {
     int record = findLetter(now, request.letterRecord, entry.title, request.loadedStem);

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/record_file.h"
+
 namespace {
 
 // One directory's listing, by the name it spells.
@@ -24,14 +26,6 @@ std::map<std::string, Listing> listings;
 std::map<char, std::string> driveDirectories;
 double patience = 10.0;
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
 
 // Reads the whole directory with getdents64 into a large buffer: a library of thousands of
 // letters is listed in a few calls (a FUSE client still answers one page per call).
@@ -108,7 +102,7 @@ std::optional<ListedName> listedName(const std::string& directory, std::string_v
   auto exact = listing.byName.find(std::string(name));
   if (exact != listing.byName.end()) return exact->second;
   for (const auto& [spelled, entry] : listing.byName)
-    if (sameIgnoringCase(spelled, name)) return entry;
+    if (sameFileName(spelled, name)) return entry;
   return std::nullopt;
 }
 

@@ -35,13 +35,6 @@ void operationDone() {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
-
 bool isDirectory(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -101,7 +94,7 @@ std::string findInDrive(const HostName& h) {
   std::string found;
   if (DIR* d = ::opendir(h.directory.c_str())) {
     while (dirent* e = ::readdir(d)) {
-      if (sameIgnoringCase(e->d_name, h.name)) {
+      if (sameFileName(e->d_name, h.name)) {
         found = h.directory + "/" + e->d_name;
         break;
       }
@@ -524,4 +517,11 @@ void setInt16(std::string& record, size_t offset, int16_t value) {
   auto bits = static_cast<uint16_t>(value);
   record[offset] = static_cast<char>(bits & 0xFF);
   record[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+bool sameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
 }

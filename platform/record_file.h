@@ -41,6 +41,9 @@ void renameFile(std::string_view from, std::string_view to, Where w = Where::cur
 // Opens an existing file for reading only; false when it is missing or unreadable (raises nothing).
 bool readWholeFile(std::string_view path, std::string& out, long maxBytes);
 bool fileExists(std::string_view path);
+// Whether two file names are the same name on a drive, which matches names regardless of
+// ASCII case, as the PC's drives did.
+bool sameFileName(std::string_view a, std::string_view b);
 // True when anything at all stands at the name: a file, a directory, a FIFO, a link (also one
 // that leads nowhere). A name that is taken is never given to a new file.
 bool nameTaken(std::string_view path);
