@@ -103,18 +103,25 @@ void printLetter() {
   alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
   setTrap(stopKey, TrapState::On);
 
-  // F10 waits while the letter loads: a press then stops the job right after. The job is
-  // opened once the letter is there, under its title.
+  // F10 waits while the letter loads: a press then stops the print right after. The job is
+  // opened once the letter is there, under its title; a press while it opens (the print
+  // server's answer) stops the wait. Stopped before the job is there, nothing is printed and a
+  // queue's job is cancelled.
   setTrap(stopKey, TrapState::Suspended);
   loadLetter(program().list.selectedRecord());
   std::optional<PrintJob> job;
   try {
+    setTrap(stopKey, TrapState::On);
     job.emplace(jobTitle());
+  } catch (const PrintingStopped&) {
+    setTrap(stopKey, TrapState::Off);
+    printerClose();
+    return;
   } catch (...) {
     setTrap(stopKey, TrapState::Off);  // a printer refused at once leaves F10 to the list
+    printerClose();
     throw;
   }
-  setTrap(stopKey, TrapState::On);
   try {
     printPages();
   } catch (const PrintingStopped&) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <functional>
 #include <memory>
@@ -228,6 +229,39 @@ TEST_F(PrintTest, F10OnPageThreeEndsAQueuedJobThere) {
   EXPECT_EQ(sheets[1], page(58, 114, 2));
   // (the wait for the server's answer is a step boundary too: the stop comes a line earlier)
   EXPECT_EQ(sheets[2], page(115, 119, 0));
+}
+
+// The print helpers this process started that still run or wait to be reaped.
+int printHelpersLeft() {
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string pid, name, state;
+    long parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(letters-print)") ++count;
+  }
+  return count;
+}
+
+// F10 typed while the job is being opened on the server (the wait for its answer): the print
+// stops there, as a press while the letter loads does, with nothing printed and the helper gone.
+TEST_F(PrintTest, F10WhileTheQueuedJobOpensStopsWithNothingPrinted) {
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  ScopedEnvironment env({cups.environment()[0], "LETTERS_PRINTER=a4"});
+  writeTextLetter(20);
+  int boundaries = 0;
+  device().onBoundary = [&] {
+    if (++boundaries == 1) device().script.push_back(keyF10);
+  };
+  type({keyEnter});
+  EXPECT_NO_THROW(printSelectedLetter());
+  device().onBoundary = nullptr;
+  EXPECT_EQ(trapState(10), TrapState::Off);
+  EXPECT_EQ(printHelpersLeft(), 0);
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 0)) << cups.report("a4");
+  EXPECT_TRUE(cups.documents().empty()) << "nothing printed";
 }
 
 TEST_F(PrintTest, F10TypedDuringTheLastLineStopsBeforeThePageEnds) {
