@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -518,6 +520,80 @@ TEST_F(QueuePrinting, TwoInstancesPrintingAtOnceMakeTwoWholeJobs) {
   EXPECT_EQ(second, sheetTexts(outputOf(letters[1].lines)));
 }
 
+
+// The print helpers at work in a package directory, whoever their parent is now.
+int helpersIn(const fs::path& dir) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    std::ifstream comm(e.path() / "comm");
+    std::string name;
+    if (!(comm >> name) || name != "letters-print") continue;
+    if (fs::equivalent(fs::read_symlink(e.path() / "cwd", ec), dir, ec)) ++count;
+  }
+  return count;
+}
+
+bool waitForHelpers(const fs::path& dir, int count, int timeoutMs) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);;) {
+    if (helpersIn(dir) == count) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The program ended in the middle of a job: killed or told to end while the job is being
+// created on a server slow to answer, or killed once the job is created and before its end.
+// The job is cancelled, nothing is printed, and the helper ends on its own.
+TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  writeLibrary({{"KEPT", stored(taggedLines("KEPT", 1, 80))}});
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  // The server paused takes connections and answers nothing until resumed.
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{cups.pid};
+  struct Ending {
+    const char* name;
+    int sig;
+    bool created;  // the job exists on the server when the program ends
+  };
+  const Ending endings[] = {{"killed while the job is created", SIGKILL, false},
+                            {"told to end while the job is created", SIGTERM, false},
+                            {"killed between the job's start and its end", SIGKILL, true}};
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+    run.keys({"Enter"});
+    ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
+    if (e.created) {
+      // The program held where it waits for the job; the server makes it.
+      ASSERT_EQ(::kill(run.pid(), SIGSTOP), 0);
+      ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+      bool made = false;
+      for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
+      ASSERT_TRUE(made) << cups.report("a4");
+    }
+    run.signal(e.sig);
+    if (e.created) ::kill(run.pid(), SIGCONT);
+    EXPECT_TRUE(run.waitForExit(5000).has_value());
+    ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+    EXPECT_TRUE(waitForHelpers(dir, 0, 20000)) << "a helper outlived its job";
+    ASSERT_TRUE(cups.waitForEndedJobs("a4", e.created ? 1 : 0)) << cups.report("a4");
+    EXPECT_TRUE(cups.documents().empty()) << "nothing printed";
+  }
+}
 
 // The printer's error box, with the server's reason on the row under the legend.
 void expectPrinterBox(E2eRun& run, const std::string& reason) {
