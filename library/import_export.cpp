@@ -645,7 +645,7 @@ int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, 
       if (!selected({selector}, r, used)) continue;
       if (++matches > 1) {
         std::fprintf(err, "letters: \"%s\" names a letter in both libraries: say standard or personal\n",
-                     selector.c_str());
+                     printableText(selector).c_str());
         return exitTransferRefused;
       }
       StoredLines s = readStoredLetter(context, r);
@@ -661,7 +661,7 @@ int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, 
     }
   }
   if (matches == 0) {
-    std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", selector.c_str());
+    std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", printableText(selector).c_str());
     return exitTransferRefused;
   }
   return exitTransferDone;

@@ -3,6 +3,7 @@
 #include "library/import_export.h"
 #include "platform/print_helper.h"
 #include "platform/print_queue.h"
+#include "platform/printable_text.h"
 #include "print/page_layout.h"
 #include "print/printed_pages.h"
 
@@ -14,7 +15,8 @@ int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err) {
   std::string pdf, why;
   if (!runPrintHelper({"--pdf", "--title", title, "--font", printerSetting().font},
                       letterPrinterOutput(letter.letter, letter.lines), pdf, why)) {
-    std::fprintf(err, "letters: %s: no PDF made: %s\n", request.selector.c_str(), why.c_str());
+    std::fprintf(err, "letters: %s: no PDF made: %s\n", printableText(request.selector).c_str(),
+                 printableText(why).c_str());
     return exitTransferRefused;
   }
   if (request.output == "-") {
@@ -25,7 +27,7 @@ int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err) {
     return exitTransferDone;
   }
   if (!replaceFileWhole(request.output, pdf, why)) {
-    std::fprintf(err, "letters: %s: %s\n", request.output.c_str(), why.c_str());
+    std::fprintf(err, "letters: %s: %s\n", printableText(request.output).c_str(), printableText(why).c_str());
     return exitTransferRefused;
   }
   return exitTransferDone;

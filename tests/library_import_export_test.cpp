@@ -488,12 +488,17 @@ TEST_F(ImportExportTest, PdfRefusesAsExportDoesAndWritesNothing) {
       {"no -o", {"--pdf", "FIRST"}, 2, "--pdf needs -o FILE"},
       {"two letters", {"--pdf", "FIRST", "GONE", "-o", "kept.pdf"}, 2, "name one TITLE or STEM"},
       {"no letter", {"--pdf", "-o", "kept.pdf"}, 2, "--pdf needs the TITLE or STEM"},
+      {"an escape sequence in the name", {"--pdf", "NO\x1b]0;x\x07", "-o", "kept.pdf"}, 1,
+       "no letter has the title or stem \"NO\\x1B]0;x\\x07\""},
+      {"an escape sequence in the file's name", {"--pdf", "FIRST", "-o", "nowhere\x1b[2J/x.pdf"}, 1,
+       "nowhere\\x1B[2J/x.pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome o = run(c.arguments);
     EXPECT_EQ(o.status, c.status);
     EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "no control character reaches the terminal";
     EXPECT_EQ(readFile("kept.pdf"), "kept");
   }
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
