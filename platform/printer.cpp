@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/print_helper.h"
 #include "platform/print_queue.h"
+#include "platform/printable_text.h"
 #include "platform/record_file.h"
 
 namespace {
@@ -47,10 +48,11 @@ void closePrinter() {
 }
 
 // The printer is refused: "not ready" in the box with the reason beside it, and the reason
-// again when the program ends.
+// again when the program ends (its control characters escaped: a link's target or a print
+// server's message can hold any byte).
 [[noreturn]] void refuse(const std::string& reason, std::source_location w, int code = errDeviceUnavailable) {
   closePrinter();
-  noteAtExit("printer not ready: " + reason);
+  noteAtExit("printer not ready: " + printableText(reason));
   setFailureReason(reason);
   raiseError(code, w);
 }

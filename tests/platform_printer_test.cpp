@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "platform/errors.h"
 #include "platform/exit_notes.h"
+#include "platform/printable_text.h"
 #include "platform/keyboard.h"
 #include "platform/print_queue.h"
 #include "platform/printer.h"
@@ -129,6 +130,7 @@ TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
       {"a FIFO", (dir / "fifo").string(), false},
       {"nothing", (dir / "nowhere").string(), false},
       {"a directory", "/", false},
+      {"a name with an escape sequence", (dir / "no\x1b]0;x\x07where").string(), false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove("LPT1");
@@ -145,7 +147,9 @@ TEST_F(PrinterTest, ALinkIsFollowedOnlyToAPrinterPort) {
       EXPECT_EQ(readFile(c.target), before) << c.what;
     }
     ASSERT_EQ(exitNotes().size(), 1u) << c.what;
-    EXPECT_TRUE(exitNotes()[0].starts_with("printer not ready: LPT1 is a link to " + c.target)) << exitNotes()[0];
+    EXPECT_TRUE(exitNotes()[0].starts_with("printer not ready: LPT1 is a link to " + printableText(c.target)))
+        << exitNotes()[0];
+    EXPECT_EQ(exitNotes()[0].find('\x1b'), std::string::npos) << "no control character for the terminal";
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
   ::close(reader);
