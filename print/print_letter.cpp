@@ -107,10 +107,10 @@ void printLetter() {
   // opened once the letter is there, under its title; a press while it opens (the print
   // server's answer) stops the wait. Stopped before the job is there, nothing is printed and a
   // queue's job is cancelled.
-  setTrap(stopKey, TrapState::Suspended);
-  loadLetter(program().list.selectedRecord());
   std::optional<PrintJob> job;
   try {
+    setTrap(stopKey, TrapState::Suspended);
+    loadLetter(program().list.selectedRecord());
     setTrap(stopKey, TrapState::On);
     job.emplace(jobTitle());
   } catch (const PrintingStopped&) {
@@ -118,7 +118,9 @@ void printLetter() {
     printerClose();
     return;
   } catch (...) {
-    setTrap(stopKey, TrapState::Off);  // a printer refused at once leaves F10 to the list
+    // A letter that cannot be read, or a printer refused at once, leaves F10 and Esc to the
+    // error box and the screens after it.
+    setTrap(stopKey, TrapState::Off);
     printerClose();
     throw;
   }

@@ -329,6 +329,19 @@ TEST_F(PrintTest, PrinterFailuresReachTheErrorHandlerWithF10Off) {
   }
 }
 
+// A letter that cannot be read fails before the printer is opened: F10 and Esc are ordinary
+// keys again for the screens that follow, never held for a print that is not there.
+TEST_F(PrintTest, ALetterThatCannotBeReadLeavesF10Off) {
+  ASSERT_EQ(::mkdir("A/STND2.LET", 0755), 0);  // the highlighted letter's file: a directory
+  type({keyEnter});
+  EXPECT_THROW(printSelectedLetter(), RaisedError);
+  EXPECT_EQ(trapState(10), TrapState::Off);
+  EXPECT_EQ(printed(), "");
+  type({keyF10, keyEsc});
+  EXPECT_EQ(waitKey(), keyF10);
+  EXPECT_EQ(waitKey(), keyEsc);
+}
+
 TEST_F(PrintTest, F10ActsWhileASlowPrinterHoldsTheOutputBack) {
   writeTextLetter(150);
   ASSERT_EQ(::mkfifo("LPT1", 0600), 0);
