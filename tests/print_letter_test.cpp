@@ -1,8 +1,10 @@
 // Printing the highlighted letter: the exact bytes the printer receives, the F10 stop, the
 // ready prompt and printer failures.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
+#include "platform/print_helper.h"
 #include "platform/record_file.h"
 #include "print/page_layout.h"
 #include "print/print.h"
@@ -262,6 +265,41 @@ TEST_F(PrintTest, F10WhileTheQueuedJobOpensStopsWithNothingPrinted) {
   EXPECT_EQ(printHelpersLeft(), 0);
   ASSERT_TRUE(cups.waitForEndedJobs("a4", 0)) << cups.report("a4");
   EXPECT_TRUE(cups.documents().empty()) << "nothing printed";
+}
+
+// A line of the print helper's answer on its socket, waiting at most 10 seconds.
+std::string helperLine(int control) {
+  std::string line;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); std::chrono::steady_clock::now() < end;) {
+    pollfd p{control, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char c;
+    if (::read(control, &c, 1) != 1 || c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
+// A job stopped before its first line (F10 right as printing starts) holds no sheet: nothing
+// reaches the printer, where a PDF would be one blank sheet.
+TEST_F(PrintTest, AQueuedJobStoppedBeforeItsFirstLinePrintsNoBlankSheet) {
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  ScopedEnvironment env({cups.environment()[0]});
+  PrintHelper helper;
+  std::string why;
+  ASSERT_TRUE(startPrintHelper({"--queue", "a4", "--title", "STOPPED"}, helper, why)) << why;
+  EXPECT_EQ(helperLine(helper.control), "ready");
+  const std::string stopped = "\r\n\r\n\r\n\f\r\n";  // the top margin, then the stop's form feed
+  EXPECT_EQ(::write(helper.input, stopped.data(), stopped.size()), static_cast<ssize_t>(stopped.size()));
+  ::close(helper.input);
+  helper.input = -1;
+  EXPECT_EQ(::send(helper.control, "end\n", 4, MSG_NOSIGNAL), 4);
+  EXPECT_EQ(helperLine(helper.control).rfind("printed", 0), 0u) << "nothing to print is no refusal";
+  endPrintHelper(helper);
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 0)) << cups.report("a4");
+  EXPECT_TRUE(cups.documents().empty()) << "no blank sheet sent";
 }
 
 TEST_F(PrintTest, F10TypedDuringTheLastLineStopsBeforeThePageEnds) {

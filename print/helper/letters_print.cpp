@@ -11,7 +11,8 @@
 //       output on standard input and, when the letter or F10 ends it, "end" on the socket
 //       and closes standard input; this draws the PDF, sends it and writes "printed" or
 //       "refused REASON". Input that ends without "end" (the program ended on its way) cancels
-//       the job.
+//       the job; so does output that holds no sheet (stopped before its first line), which is
+//       "printed" with nothing sent.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,8 +109,15 @@ int printJob(const std::string& queue, PdfSettings settings) {
     tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
     return 1;
   }
+  const std::vector<PrintedSheet> sheets = printedSheets(output);
+  if (sheets.empty()) {
+    // Stopped before its first line: a PDF of it would be one blank sheet. Nothing to print.
+    cancelJob(job);
+    tell("printed " + job.queue);
+    return 0;
+  }
   settings.paper = job.paper;
-  std::string pdf = pdfOfSheets(printedSheets(output), settings, why);
+  std::string pdf = pdfOfSheets(sheets, settings, why);
   if (pdf.empty()) {
     cancelJob(job);
     tell("refused " + oneLine(why));
