@@ -578,7 +578,9 @@ TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
     if (e.created) {
       // The program held where it waits for the job; the server makes it.
-      ASSERT_EQ(::kill(run.pid(), SIGSTOP), 0);
+      const int program = run.pid();
+      ASSERT_GT(program, 0);
+      ASSERT_EQ(::kill(program, SIGSTOP), 0);
       ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
       bool made = false;
       for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
@@ -586,7 +588,6 @@ TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
       ASSERT_TRUE(made) << cups.report("a4");
     }
     run.signal(e.sig);
-    if (e.created) ::kill(run.pid(), SIGCONT);
     EXPECT_TRUE(run.waitForExit(5000).has_value());
     ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
     EXPECT_TRUE(waitForHelpers(dir, 0, 20000)) << "a helper outlived its job";
