@@ -101,9 +101,7 @@ bool keyWaiting() {
   return !theDevice.script.empty();
 }
 
-bool keysTypedAhead() { return !typeAhead.empty(); }
-
-bool keyReadAhead() { return keysTypedAhead() || (!theDevice.terminal && !theDevice.script.empty()); }
+bool keyReadAhead() { return !typeAhead.empty() || (!theDevice.terminal && !theDevice.script.empty()); }
 
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
