@@ -576,3 +576,30 @@ TEST_F(LibraryTest, ADeletionNoteIsActedOnOnlyWhenItFitsTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged index may name one letter file in two records: deleting one of them leaves the
+// file, which the other still lists, and that letter keeps its text.
+TEST_F(LibraryTest, DeletingOneOfTwoRecordsThatShareAFileKeepsTheFile) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    useLibrary(kind);
+    writeNumberedLibrary(3);
+    const std::string stem2 = makeStem(context().letterStem, 2);
+    std::string index = readFile(drive() + context().indexFileName);
+    index.replace(2 * 62 + 50, 8, stem2);  // record 3 names letter 2's file too
+    writeFile(drive() + context().indexFileName, index);
+    const std::string file2 = drive() + context().letterStem + "2.LET";
+    const std::string text2 = readFile(file2);
+
+    ASSERT_EQ(raisedCode([&] { deleteLetterFiles(context(), ListedLetter{2, title50("LETTER 2"), stem2}); }), 0);
+    ASSERT_TRUE(exists(file2)) << kind;
+    EXPECT_EQ(readFile(file2), text2);
+    auto listed = listedLetters();
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[title50("LETTER 3")], text2);
+    EXPECT_FALSE(exists("A/LETTERS.FIN"));
+  }
+}
+
+}  // namespace
