@@ -132,6 +132,13 @@ std::pair<std::string, std::string> splitHost(const std::string& host) {
   return {host.substr(0, slash), host.substr(slash + 1)};
 }
 
+// Whether a listed name is a link (asked of the file system where the listing gives no type).
+bool isLink(const ListedName& listed, const std::string& host) {
+  if (listed.type != DT_UNKNOWN) return listed.type == DT_LNK;
+  struct stat st{};
+  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Opens `host` with `flags`. Under the library lock (drive_listing.h) the file opened must be
 // the one the directory lists at that name now, or, where the listing holds no such name, a
 // file this open creates: a name the client still answers from its cache (another machine
@@ -162,8 +169,12 @@ int openCurrent(const std::string& host, int flags, Where w, struct stat* opened
     int fd = ::open(host.c_str(), how, 0644);
     if (fd < 0) {
       // The listing names a file the client does not find yet, or lacks one the client still
-      // finds: a cache that has not lapsed.
-      if ((listed && errno == ENOENT) || (!listed && (flags & O_EXCL) == 0 && errno == EEXIST)) continue;
+      // finds: a cache that has not lapsed. A link the listing names that leads nowhere is no
+      // cache: it stays missing however long the change waits.
+      int err = errno;
+      if (listed && err == ENOENT && !isLink(*listed, host)) continue;
+      if (!listed && (flags & O_EXCL) == 0 && err == EEXIST) continue;
+      errno = err;
       return fd;
     }
     struct stat st{};
