@@ -85,7 +85,7 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
 // exactly as given.
 std::string findInDrive(const HostName& h) {
   std::string exact = h.directory + "/" + h.name;
-  if (currentNamesHeld()) {
+  if (namesListed(h.directory)) {
     std::optional<ListedName> listed = listedName(h.directory, h.name);
     return listed ? h.directory + "/" + listed->name : exact;
   }
@@ -145,12 +145,12 @@ bool isLink(const ListedName& listed, const std::string& host) {
 // having replaced or removed the file) is opened again once that lapses. A name the listing
 // lacks is created exclusively, so a cached name is never taken for a new file.
 int openCurrent(const std::string& host, int flags, Where w, struct stat* opened = nullptr) {
-  if (!currentNamesHeld()) {
+  auto [directory, name] = splitHost(host);
+  if (!namesListed(directory)) {
     int fd = ::open(host.c_str(), flags, 0644);
     if (fd >= 0 && opened != nullptr && ::fstat(fd, opened) != 0) opened->st_mode = 0;
     return fd;
   }
-  auto [directory, name] = splitHost(host);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(currentNamesPatienceSeconds());
   for (bool first = true;; first = false) {
@@ -435,8 +435,8 @@ namespace {
 // Under the library lock, what the directory's listing says of a name: missing, or (where it
 // gives the type) the kind; nothing where only lstat can tell.
 std::optional<EntryKind> listedKind(const std::string& host) {
-  if (!currentNamesHeld()) return std::nullopt;
   auto [directory, name] = splitHost(host);
+  if (!namesListed(directory)) return std::nullopt;
   std::optional<ListedName> listed = listedName(directory, name);
   if (!listed) return EntryKind::missing;
   switch (listed->type) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -599,6 +600,44 @@ TEST_F(LibraryTest, DeletingOneOfTwoRecordsThatShareAFileKeepsTheFile) {
     EXPECT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[title50("LETTER 3")], text2);
     EXPECT_FALSE(exists("A/LETTERS.FIN"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drive directory that cannot be listed to its end under the lock (an error of a shared
+// drive's server) is asked name by name: no name it holds reads as missing, so a change works
+// at once and an unlisted letter file (perhaps the only copy of a letter) is never taken for a
+// free number and replaced.
+TEST_F(LibraryTest, AChangeWhoseDriveCannotBeListedStillFindsEveryFile) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    for (long failing = 1; failing <= 2; ++failing) {
+      std::string when = "library " + std::to_string(kind) + ", listing " + std::to_string(failing) + " fails";
+      useLibrary(kind);
+      writeNumberedLibrary(2);
+      const std::string unlisted = drive() + context().letterStem + "3.LET";
+      const std::string onlyCopy = letterBytes({textLine("the only copy of a letter")});
+      writeFile(unlisted, onlyCopy);
+      SaveRequest request;
+      request.newLetter = true;
+      request.title = title50("NEW ONE");
+      LetterBuffer letter;
+      letter.clear();
+      letter.line(1) = textLine("new");
+      fileFaults() = FileFaults{};
+      fileFaults().failListingAt = failing;
+      fileFaults().failErrno = EIO;
+      auto started = std::chrono::steady_clock::now();
+      int code = raisedCode([&] { saveLetterFiles(context(), letter, 1, request); });
+      fileFaults() = FileFaults{};
+      EXPECT_EQ(code, 0) << when;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << when;
+      EXPECT_EQ(readFile(unlisted), onlyCopy) << when;
+      EXPECT_EQ(listedLetters().count(title50("NEW ONE")), 1u) << when;
+      std::filesystem::remove(dir / unlisted);
+    }
   }
 }
 
