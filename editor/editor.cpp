@@ -143,7 +143,7 @@ Step editorStep(Step step) {
     case Step::ScrollRedraw: scrollRedraw(); return Step::SettleCursor;
     case Step::SettleCursor: return settleCursor();
     case Step::Status:
-      statusBehind = keysTypedAhead();
+      statusBehind = keyReadAhead();
       if (!statusBehind) showStatus();
       return Step::Cursor;
     case Step::Cursor: placeCursor(); return Step::AwaitKey;

@@ -51,7 +51,7 @@ void finishDeletion(const LibraryContext& context, const PendingDeletion& d, con
     counters.letterCount = d.countAfter;
     replaceCounters(context, counters, true);
   }
-  if (entryKind(path) == EntryKind::file) {
+  if (!path.empty() && entryKind(path) == EntryKind::file) {
     deleteFile(path);
     syncDrive(path);
   }

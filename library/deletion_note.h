@@ -27,8 +27,8 @@ void writePending(const PendingDeletion& d);
 void removePending();
 
 // The steps after a deletion's commit point: the counters brought in line with the index
-// (only when they still hold the count the deletion read), the deleted letter's file removed,
-// the note removed. Nothing here may be reported as a failure of that deletion.
+// (only when they still hold the count the deletion read), the deleted letter's file removed
+// (none when path is empty), the note removed. Nothing here may be reported as a failure of that deletion.
 void finishDeletion(const LibraryContext& context, const PendingDeletion& d, const std::string& path);
 
 // Finishes a deletion that an earlier run (killed, or failing after the commit point) left

@@ -141,9 +141,13 @@ void deleteLetter(const LibraryContext& context, Find find) {
     throw;
   }
   // The letter is deleted now. The counters and its file follow; what fails of them is
-  // finished by the next change, which finds the note.
+  // finished by the next change, which finds the note. A file that another record names too
+  // (a damaged index) is that letter's text and stays.
+  bool fileStillListed = false;
+  for (int i = 1; i <= listed; ++i)
+    if (i != record && now.records[static_cast<size_t>(i - 1)].fileStem == stem) fileStillListed = true;
   try {
-    finishDeletion(context, pending, path);
+    finishDeletion(context, pending, fileStillListed ? std::string() : path);
   } catch (const RaisedError&) {
   }
 }

@@ -7,8 +7,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/record_file.h"
@@ -19,6 +21,7 @@ namespace {
 struct Listing {
   std::map<std::string, ListedName> byName;
   bool inodesComparable = true;
+  bool whole = true;  // false when the directory could not be read to its end
 };
 
 int held = 0;
@@ -32,13 +35,28 @@ double patience = 10.0;
 Listing readListing(const std::string& directory) {
   Listing listing;
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return listing;  // a missing drive: every name reads as missing, as before
+  if (fd < 0) {
+    listing.whole = false;
+    return listing;
+  }
   struct stat self{};
   bool haveSelf = ::fstat(fd, &self) == 0;
   std::vector<char> buffer(1 << 20);
+  FileFaults& faults = fileFaults();
+  int injected = ++faults.listings == faults.failListingAt ? faults.failErrno : 0;
   for (;;) {
-    long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
-    if (got <= 0) break;
+    long got = -1;
+    if (injected != 0) errno = std::exchange(injected, 0);
+    else got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      // Part of a listing would make the names it lacks read as missing (a letter file taken
+      // for a free number and renamed over): the directory is asked name by name instead.
+      listing.whole = false;
+      listing.byName.clear();
+      break;
+    }
+    if (got == 0) break;
     for (long at = 0; at < got;) {
       struct Entry {
         uint64_t ino;
@@ -96,6 +114,8 @@ void noteDriveDirectory(char letter, const std::string& directory) {
 }
 
 bool currentNamesHeld() { return held > 0; }
+
+bool namesListed(const std::string& directory) { return held > 0 && listingOf(directory).whole; }
 
 std::optional<ListedName> listedName(const std::string& directory, std::string_view name) {
   Listing& listing = listingOf(directory);

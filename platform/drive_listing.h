@@ -31,6 +31,10 @@ struct CurrentNames {
   CurrentNames& operator=(const CurrentNames&) = delete;
 };
 bool currentNamesHeld();
+// Whether names in `directory` are looked up in its listing: held, and the directory read to
+// its end. A directory that could not be (an error of the file system) is asked name by name,
+// as when no change holds the lock.
+bool namesListed(const std::string& directory);
 
 // The entry of `directory` whose name is `name`, exactly or else regardless of case; nothing
 // when the listing holds no such name. Lists the directory when this change has not yet.

@@ -60,6 +60,11 @@ void take(Key k) {
 // its buffer.
 Key knownKey() { return terminalKeyPending() ? terminalReadKey(0) : noKey; }
 
+// Every key the terminal is known to hold (the rest of a paste, read with the key before it).
+void takeKnownKeys() {
+  for (Key k = knownKey(); k != noKey; k = knownKey()) take(k);
+}
+
 // Every key the terminal has, asking it (the step boundaries of long work).
 void gather() {
   if (theDevice.terminal) {
@@ -96,9 +101,7 @@ bool keyWaiting() {
   return !theDevice.script.empty();
 }
 
-bool keysTypedAhead() { return !typeAhead.empty(); }
-
-bool keyReadAhead() { return keysTypedAhead() || (!theDevice.terminal && !theDevice.script.empty()); }
+bool keyReadAhead() { return !typeAhead.empty() || (!theDevice.terminal && !theDevice.script.empty()); }
 
 Key readKey() {
   // In a scripted run keys arrive one at a time, as typed; a terminal delivers what it has.
@@ -106,8 +109,7 @@ Key readKey() {
   // to hold is taken (a paste), without asking it when it holds none: the next wait's poll
   // finds a key typed meanwhile. So neither a paste nor a typed key costs a system call here.
   if (theDevice.terminal) {
-    if (typeAhead.empty())
-      for (Key k = knownKey(); k != noKey; k = knownKey()) take(k);
+    if (typeAhead.empty()) takeKnownKeys();
   } else if (typeAhead.empty() && !theDevice.script.empty()) {
     typeAhead.push_back(theDevice.script.front());
     theDevice.script.pop_front();
@@ -155,7 +157,10 @@ Key waitKey() {
       if (typeAhead.empty()) {
         beforeWait(Wait::Key);
         Key t = terminalReadKey(-1);
-        if (t != noKey) take(t);
+        if (t == noKey) continue;
+        // The keys read with it wait behind it, so that it is seen to be the first of a paste.
+        take(t);
+        takeKnownKeys();
       }
     } else if (!keyWaiting()) {
       throw ScriptEnded{};

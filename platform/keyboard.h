@@ -58,12 +58,10 @@ void pause(int ticks);   // ticks of 1/18.2 s; typed keys stay queued
 void shortPause();       // the editor's short message pause, 1 s
 void checkTraps();       // a step boundary of long work: trapped keys typed meanwhile act now
 bool keyWaiting();       // a key is queued (tests and the presenter)
-// Keys already read from the terminal wait to be handed out (a paste): a screen may leave
-// what only the last of them needs to show (the editor's status) until they are used up.
+// Keys already read wait to be handed out behind the one just read (a paste; in a scripted run,
+// the keys scripted together): a screen may leave what only the last of them needs to show
+// (the editor's status) until they are used up, and the editor's undo takes them as one step.
 // Asks the terminal nothing.
-bool keysTypedAhead();
-// The same, where in a scripted run the keys scripted together count as read together (the
-// editor's undo takes them as one paste). Asks the terminal nothing.
 bool keyReadAhead();
 // Ctrl+L is never handed to a screen: it draws the whole terminal afresh. While the terminal is
 // too small for the screen, every other key is refused with a beep and acts nowhere.

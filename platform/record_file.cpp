@@ -85,7 +85,7 @@ std::optional<HostName> splitPath(std::string_view path, int& code) {
 // exactly as given.
 std::string findInDrive(const HostName& h) {
   std::string exact = h.directory + "/" + h.name;
-  if (currentNamesHeld()) {
+  if (namesListed(h.directory)) {
     std::optional<ListedName> listed = listedName(h.directory, h.name);
     return listed ? h.directory + "/" + listed->name : exact;
   }
@@ -132,18 +132,25 @@ std::pair<std::string, std::string> splitHost(const std::string& host) {
   return {host.substr(0, slash), host.substr(slash + 1)};
 }
 
+// Whether a listed name is a link (asked of the file system where the listing gives no type).
+bool isLink(const ListedName& listed, const std::string& host) {
+  if (listed.type != DT_UNKNOWN) return listed.type == DT_LNK;
+  struct stat st{};
+  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Opens `host` with `flags`. Under the library lock (drive_listing.h) the file opened must be
 // the one the directory lists at that name now, or, where the listing holds no such name, a
 // file this open creates: a name the client still answers from its cache (another machine
 // having replaced or removed the file) is opened again once that lapses. A name the listing
 // lacks is created exclusively, so a cached name is never taken for a new file.
 int openCurrent(const std::string& host, int flags, Where w, struct stat* opened = nullptr) {
-  if (!currentNamesHeld()) {
+  auto [directory, name] = splitHost(host);
+  if (!namesListed(directory)) {
     int fd = ::open(host.c_str(), flags, 0644);
     if (fd >= 0 && opened != nullptr && ::fstat(fd, opened) != 0) opened->st_mode = 0;
     return fd;
   }
-  auto [directory, name] = splitHost(host);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(currentNamesPatienceSeconds());
   for (bool first = true;; first = false) {
@@ -162,8 +169,12 @@ int openCurrent(const std::string& host, int flags, Where w, struct stat* opened
     int fd = ::open(host.c_str(), how, 0644);
     if (fd < 0) {
       // The listing names a file the client does not find yet, or lacks one the client still
-      // finds: a cache that has not lapsed.
-      if ((listed && errno == ENOENT) || (!listed && (flags & O_EXCL) == 0 && errno == EEXIST)) continue;
+      // finds: a cache that has not lapsed. A link the listing names that leads nowhere is no
+      // cache: it stays missing however long the change waits.
+      int err = errno;
+      if (listed && err == ENOENT && !isLink(*listed, host)) continue;
+      if (!listed && (flags & O_EXCL) == 0 && err == EEXIST) continue;
+      errno = err;
       return fd;
     }
     struct stat st{};
@@ -424,8 +435,8 @@ namespace {
 // Under the library lock, what the directory's listing says of a name: missing, or (where it
 // gives the type) the kind; nothing where only lstat can tell.
 std::optional<EntryKind> listedKind(const std::string& host) {
-  if (!currentNamesHeld()) return std::nullopt;
   auto [directory, name] = splitHost(host);
+  if (!namesListed(directory)) return std::nullopt;
   std::optional<ListedName> listed = listedName(directory, name);
   if (!listed) return EntryKind::missing;
   switch (listed->type) {

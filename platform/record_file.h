@@ -87,11 +87,15 @@ void setInt16(std::string& record, size_t offset, int16_t value);
 // delete, rename, create and sync from 1, a whole read or write as one) fails with failErrno; -1 never.
 // With killAfter set, the process kills itself with SIGKILL right after operation number
 // killAfter has been done (crash tests run the real code in a child process).
+// Listings of drive directories (drive_listing.h) are counted apart: listing number
+// failListingAt fails with failErrno.
 struct FileFaults {
   long failAt = -1;
   int failErrno = 0;
   long killAfter = -1;
   long operations = 0;
+  long failListingAt = -1;
+  long listings = 0;
 };
 FileFaults& fileFaults();
 // The same seam for a file operation made outside these services (a kept letter moved aside):

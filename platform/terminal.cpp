@@ -226,7 +226,8 @@ bool inputWaiting() {
 
 // Decodes every whole key among the bytes read; the start of a sequence that may go on stays
 // unless complete (its escape delay is over).
-void decodeInput(bool complete) {
+// Returns how many bytes it took.
+size_t decodeInput(bool complete) {
   size_t at = 0;
   while (at < inputBytes.size()) {
     DecodedKey d = decodeKey(std::string_view(inputBytes).substr(at), keyStrings, true, complete);
@@ -235,6 +236,7 @@ void decodeInput(bool complete) {
     if (d.key != noKey) keys.push_back(d.key);
   }
   inputBytes.erase(0, at);
+  return at;
 }
 
 // Reads what the terminal has sent, as much as there is (a paste comes in large pieces).
@@ -316,8 +318,10 @@ Key terminalReadKey(int timeoutMs) {
     if (ready > 0 && fds[1].revents) drainWakePipe();
     if (ready > 0 && fds[0].revents != 0) {
       readInput(fds[0].revents);
-      decodeInput(false);
-      if (!partial && escapePending()) partialSince = Clock::now();
+      // An Esc left waiting is given the delay from its own arrival: one that came in with the
+      // end of the key before it is a new one.
+      const size_t taken = decodeInput(false);
+      if ((!partial || taken > 0) && escapePending()) partialSince = Clock::now();
       continue;
     }
     if (ready == 0 && !partial) {

@@ -219,3 +219,28 @@ TEST_F(HostileFilesTest, LinksAtRecordFileNamesAreNeverWrittenOrCreatedThrough) 
 }
 
 }  // namespace
+
+namespace {
+
+// Under the library lock too, a link at a record file's name that leads nowhere is no file
+// (53) at once: it is no name a shared drive's cache still answers, to be waited for.
+TEST_F(HostileFilesTest, AChangeFindsADanglingLinkNoFileAtOnce) {
+  for (const char* name : {"A/misclet.dat", "A/STANDARD.LET"}) {
+    writeNumberedLibrary(2);
+    const fs::path outside = dir.parent_path() / (dir.filename().string() + "-nowhere");
+    fs::remove(dir / name);
+    fs::create_symlink(outside, dir / name);
+    SaveRequest request;
+    request.newLetter = true;
+    request.title = title50("NEW ONE");
+    LetterBuffer letter;
+    letter.clear();
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(raisedCode([&] { saveLetterFiles(context(), letter, 1, request); }), errFileNotFound) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+    EXPECT_FALSE(fs::exists(outside)) << name;
+    fs::remove(dir / name);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -572,6 +573,71 @@ TEST_F(LibraryTest, ADeletionNoteIsActedOnOnlyWhenItFitsTheLibrary) {
     }
     std::filesystem::remove(dir / "A" / "KEPT.FIN");
     std::filesystem::remove(dir / "B" / "PERS9.LET");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged index may name one letter file in two records: deleting one of them leaves the
+// file, which the other still lists, and that letter keeps its text.
+TEST_F(LibraryTest, DeletingOneOfTwoRecordsThatShareAFileKeepsTheFile) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    useLibrary(kind);
+    writeNumberedLibrary(3);
+    const std::string stem2 = makeStem(context().letterStem, 2);
+    std::string index = readFile(drive() + context().indexFileName);
+    index.replace(2 * 62 + 50, 8, stem2);  // record 3 names letter 2's file too
+    writeFile(drive() + context().indexFileName, index);
+    const std::string file2 = drive() + context().letterStem + "2.LET";
+    const std::string text2 = readFile(file2);
+
+    ASSERT_EQ(raisedCode([&] { deleteLetterFiles(context(), ListedLetter{2, title50("LETTER 2"), stem2}); }), 0);
+    ASSERT_TRUE(exists(file2)) << kind;
+    EXPECT_EQ(readFile(file2), text2);
+    auto listed = listedLetters();
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[title50("LETTER 3")], text2);
+    EXPECT_FALSE(exists("A/LETTERS.FIN"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drive directory that cannot be listed to its end under the lock (an error of a shared
+// drive's server) is asked name by name: no name it holds reads as missing, so a change works
+// at once and an unlisted letter file (perhaps the only copy of a letter) is never taken for a
+// free number and replaced.
+TEST_F(LibraryTest, AChangeWhoseDriveCannotBeListedStillFindsEveryFile) {
+  for (int kind : {standardLibrary, personalLibrary}) {
+    for (long failing = 1; failing <= 2; ++failing) {
+      std::string when = "library " + std::to_string(kind) + ", listing " + std::to_string(failing) + " fails";
+      useLibrary(kind);
+      writeNumberedLibrary(2);
+      const std::string unlisted = drive() + context().letterStem + "3.LET";
+      const std::string onlyCopy = letterBytes({textLine("the only copy of a letter")});
+      writeFile(unlisted, onlyCopy);
+      SaveRequest request;
+      request.newLetter = true;
+      request.title = title50("NEW ONE");
+      LetterBuffer letter;
+      letter.clear();
+      letter.line(1) = textLine("new");
+      fileFaults() = FileFaults{};
+      fileFaults().failListingAt = failing;
+      fileFaults().failErrno = EIO;
+      auto started = std::chrono::steady_clock::now();
+      int code = raisedCode([&] { saveLetterFiles(context(), letter, 1, request); });
+      fileFaults() = FileFaults{};
+      EXPECT_EQ(code, 0) << when;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << when;
+      EXPECT_EQ(readFile(unlisted), onlyCopy) << when;
+      EXPECT_EQ(listedLetters().count(title50("NEW ONE")), 1u) << when;
+      std::filesystem::remove(dir / unlisted);
+    }
   }
 }
 

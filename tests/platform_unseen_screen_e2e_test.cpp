@@ -316,6 +316,33 @@ TEST_F(UnseenScreenTest, APasteEndsWithTheStatusOfItsLastKey) {
   EXPECT_EQ(bells(run.shown.substr(from)), 1);
 }
 
+// A paste is one step of the undo history from its first key on: a paste that begins with a
+// blank (a word pasted after others) is taken back whole by one Ctrl+Z, the first key being
+// read together with the rest as much as any other.
+TEST_F(UnseenScreenTest, APasteThatBeginsWithABlankIsOneUndoStep) {
+  SKIP_WITHOUT_VTERM();
+  PtyProgram run(dir);
+  ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
+  for (const char* k : {"3", "\r", "P", "\r"}) {
+    run.type(k);
+    run.readUntilQuiet(60);
+  }
+  ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
+  for (const char* k : {"alpha", "\r", " beta"}) {  // the last in one write, as a paste comes
+    run.type(k);
+    run.readUntilQuiet(100);
+  }
+  run.type("\x1a");  // Ctrl+Z
+  run.readUntilQuiet(200);
+  VtermScreen terminal(25, 80, true);
+  terminal.feed(run.shown);
+  std::string status, second;
+  for (int c = 64; c < 80; ++c) status += static_cast<char>(terminal.cell(0, c).glyph);
+  for (int c = 4; c < 20; ++c) second += static_cast<char>(terminal.cell(3, c).glyph);
+  EXPECT_NE(status.find(" L= 2 C= 1 "), std::string::npos) << status;
+  EXPECT_EQ(second, std::string(16, ' '));
+}
+
 // A command that waits on its own at the end of a paste (here the tab ruler, F4): while it
 // waits, the status shows the line and column the paste's last typed key left, not those of a
 // key before the paste.
