@@ -19,6 +19,7 @@
 #include "editor/recovery.h"
 #include "library/import_export.h"
 #include "library/letter_text.h"
+#include "support/command_outcome.h"
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
 #include "support/run_binary.h"
@@ -28,29 +29,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string contentOf(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
-  std::fclose(f);
-  return s;
-}
+using Outcome = CommandOutcome;
 
 class ImportExportTest : public LibraryTest {
  protected:
   // The command line, run in this process on the package in the working directory.
   Outcome run(const std::vector<std::string>& arguments) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = runCommandLine(arguments, out, err);
-    return {status, contentOf(out), contentOf(err)};
+    return runCaptured(arguments);
   }
 
   // The files of the library's drive that make up its letters, name -> bytes, and its counters.

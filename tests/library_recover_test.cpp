@@ -17,34 +17,19 @@
 #include "app/command_line.h"
 #include "editor/recovery.h"
 #include "library/kept_letters.h"
+#include "support/command_outcome.h"
 #include "support/library_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string contentOf(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
-  std::fclose(f);
-  return s;
-}
+using Outcome = CommandOutcome;
 
 class RecoverTest : public LibraryTest {
  protected:
   Outcome recover() {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = runCommandLine({"--recover"}, out, err);
-    return {status, contentOf(out), contentOf(err)};
+    return runCaptured({"--recover"});
   }
   static LetterBuffer oneLine(const std::string& text) {
     LetterBuffer letter;
