@@ -18,10 +18,7 @@ TEST_F(SplitKeysTest, AnEscThatComesWithTheEndOfTheKeyBeforeWaitsItsOwnDelay) {
   SKIP_WITHOUT_VTERM();
   PtyProgram run(dir);
   ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
-  for (const char* k : {"3", "\r", "P", "\r"}) {
-    run.type(k);
-    run.readUntilQuiet(60);
-  }
+  run.openNewLetter("P");
   ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
   run.type("x\r");
   run.readUntilQuiet(100);
@@ -35,10 +32,10 @@ TEST_F(SplitKeysTest, AnEscThatComesWithTheEndOfTheKeyBeforeWaitsItsOwnDelay) {
   VtermScreen terminal(25, 80, true);
   terminal.feed(run.shown);
   std::string status, first, screen;
-  for (int c = 64; c < 80; ++c) status += static_cast<char>(terminal.cell(0, c).glyph);
-  for (int c = 4; c < 12; ++c) first += static_cast<char>(terminal.cell(2, c).glyph);
+  status += rowText(terminal, 0, 64, 80);
+  first += rowText(terminal, 2, 4, 12);
   for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) screen += static_cast<char>(terminal.cell(r, c).glyph);
+    screen += rowText(terminal, r, 0, 80);
   EXPECT_EQ(first, "x       ");  // nothing typed
   EXPECT_NE(status.find(" L= 1 C= 1 "), std::string::npos) << status;
   EXPECT_EQ(screen.find("will not be saved"), std::string::npos);  // no Esc

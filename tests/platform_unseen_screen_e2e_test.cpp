@@ -300,10 +300,7 @@ TEST_F(UnseenScreenTest, APasteEndsWithTheStatusOfItsLastKey) {
 
   PtyProgram run(dir);
   ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
-  for (const char* k : {"3", "\r", "P", "\r"}) {
-    run.type(k);
-    run.readUntilQuiet(60);
-  }
+  run.openNewLetter("P");
   ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
   size_t from = run.shown.size();
   run.type(text + f11);  // in one write, as a paste comes
@@ -311,7 +308,7 @@ TEST_F(UnseenScreenTest, APasteEndsWithTheStatusOfItsLastKey) {
   VtermScreen terminal(25, 80, true);
   terminal.feed(run.shown);
   std::string shown;
-  for (int c = 64; c < 80; ++c) shown += static_cast<char>(terminal.cell(0, c).glyph);
+  shown += rowText(terminal, 0, 64, 80);
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(bells(run.shown.substr(from)), 1);
 }
@@ -323,10 +320,7 @@ TEST_F(UnseenScreenTest, APasteThatBeginsWithABlankIsOneUndoStep) {
   SKIP_WITHOUT_VTERM();
   PtyProgram run(dir);
   ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
-  for (const char* k : {"3", "\r", "P", "\r"}) {
-    run.type(k);
-    run.readUntilQuiet(60);
-  }
+  run.openNewLetter("P");
   ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
   for (const char* k : {"alpha", "\r", " beta"}) {  // the last in one write, as a paste comes
     run.type(k);
@@ -337,8 +331,8 @@ TEST_F(UnseenScreenTest, APasteThatBeginsWithABlankIsOneUndoStep) {
   VtermScreen terminal(25, 80, true);
   terminal.feed(run.shown);
   std::string status, second;
-  for (int c = 64; c < 80; ++c) status += static_cast<char>(terminal.cell(0, c).glyph);
-  for (int c = 4; c < 20; ++c) second += static_cast<char>(terminal.cell(3, c).glyph);
+  status += rowText(terminal, 0, 64, 80);
+  second += rowText(terminal, 3, 4, 20);
   EXPECT_NE(status.find(" L= 2 C= 1 "), std::string::npos) << status;
   EXPECT_EQ(second, std::string(16, ' '));
 }
@@ -363,18 +357,15 @@ TEST_F(UnseenScreenTest, ACommandThatWaitsAfterAPasteShowsTheStatusOfItsLastKey)
 
   PtyProgram run(dir);
   ASSERT_TRUE(run.waitForOutput("MANAGEMENT"));
-  for (const char* k : {"3", "\r", "P", "\r"}) {
-    run.type(k);
-    run.readUntilQuiet(60);
-  }
+  run.openNewLetter("P");
   ASSERT_TRUE(run.waitForOutput(" L= 1 C= 1"));
   run.type(text + "\x1bOS");  // the text and F4 in one write, as a paste comes
   run.readUntilQuiet(300);
   VtermScreen terminal(25, 80, true);
   terminal.feed(run.shown);
   std::string status, legend;
-  for (int col = 64; col < 80; ++col) status += static_cast<char>(terminal.cell(0, col).glyph);
-  for (int col = 0; col < 80; ++col) legend += static_cast<char>(terminal.cell(22, col).glyph);
+  status += rowText(terminal, 0, 64, 80);
+  legend += rowText(terminal, 22, 0, 80);
   EXPECT_NE(legend.find("= Insert a tab"), std::string::npos) << legend;
   EXPECT_EQ(status, expected);
 }

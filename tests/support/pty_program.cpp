@@ -162,6 +162,13 @@ void PtyProgram::readUntilQuiet(int quietMs, int timeoutMs) {
   }
 }
 
+void PtyProgram::openNewLetter(std::string_view title) {
+  for (std::string_view k : {std::string_view("3"), std::string_view("\r"), title, std::string_view("\r")}) {
+    type(k);
+    readUntilQuiet(60);
+  }
+}
+
 void PtyProgram::type(std::string_view bytes) {
   if (master < 0) return;
   while (!bytes.empty()) {

@@ -44,6 +44,8 @@ class PtyProgram {
   void readUntilQuiet(int quietMs = 200, int timeoutMs = 5000);
   // Sends bytes as typed.
   void type(std::string_view bytes);
+  // From the main menu, a new personal letter under title: the editor waits at line 1, column 1.
+  void openNewLetter(std::string_view title);
   // Gives the terminal a new size (the program hears of it as from a terminal window that
   // is resized when the terminal is its controlling one).
   void resize(int rows, int columns);

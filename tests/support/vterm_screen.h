@@ -57,5 +57,13 @@ class VtermScreen {
   std::unique_ptr<Impl> impl;
 };
 
+// The glyphs of columns from to to - 1 (from 0) of a row, one byte each, for comparing with
+// the ASCII of the screen a test expects.
+inline std::string rowText(const VtermScreen& t, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c < to; ++c) text += static_cast<char>(t.cell(row, c).glyph);
+  return text;
+}
+
 // The glyph a VT100 shows for a character of its line-drawing set ('q' a horizontal line, ...).
 char32_t decLineDrawing(char c);
