@@ -35,18 +35,6 @@ class TwoInstancesTest : public LibraryTest {
     LibraryTest::TearDown();
   }
 
-  static LetterBuffer oneLine(const std::string& text) {
-    LetterBuffer letter;
-    letter.clear();
-    letter.line(1) = textLine(text);
-    return letter;
-  }
-  SavedLetter saveNew(const std::string& title, const std::string& text) {
-    SaveRequest request;
-    request.newLetter = true;
-    request.title = title50(title);
-    return saveLetterFiles(context(), oneLine(text), 1, request);
-  }
   SavedLetter saveLoaded(const ListedLetter& l, const std::string& text) {
     SaveRequest request;
     request.letterRecord = l.record;

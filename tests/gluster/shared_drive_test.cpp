@@ -81,18 +81,6 @@ class SharedDriveTest : public LibraryTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  static LetterBuffer oneLine(const std::string& text) {
-    LetterBuffer letter;
-    letter.clear();
-    letter.line(1) = textLine(text);
-    return letter;
-  }
-  SavedLetter saveNew(const std::string& title, const std::string& text) {
-    SaveRequest request;
-    request.newLetter = true;
-    request.title = title50(title);
-    return saveLetterFiles(context(), oneLine(text), 1, request);
-  }
   SavedLetter saveLoaded(const ListedLetter& l, const std::string& text, std::optional<uint64_t> loaded,
                          std::optional<uint64_t> theirsToKeep = std::nullopt) {
     SaveRequest request;

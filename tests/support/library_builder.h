@@ -134,4 +134,18 @@ class LibraryTest : public PackageTest {
   }
 
   static std::string title50(const std::string& t) { return textField(t, 50); }
+
+  // A letter of one line, and that letter saved as a new letter of the library under title.
+  static LetterBuffer oneLine(const std::string& text) {
+    LetterBuffer letter;
+    letter.clear();
+    letter.line(1) = textLine(text);
+    return letter;
+  }
+  SavedLetter saveNew(const std::string& title, const std::string& text) {
+    SaveRequest request;
+    request.newLetter = true;
+    request.title = title50(title);
+    return saveLetterFiles(context(), oneLine(text), 1, request);
+  }
 };
