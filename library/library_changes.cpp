@@ -109,7 +109,8 @@ std::pair<LibraryCounters, ListedNow> libraryUnderLock(const LibraryContext& con
 template <class Find>
 void deleteLetter(const LibraryContext& context, Find find) {
   LibraryLock lock;
-  auto [counters, now] = libraryUnderLock(context);
+  auto underLock = libraryUnderLock(context);
+  ListedNow& now = underLock.second;
   int record = find(now);
   if (record == 0) raiseError(errFileNotFound);
   int listed = static_cast<int>(now.records.size());
@@ -163,7 +164,9 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   if (!request.newLetter) letterFileName(context, request.loadedStem);
 
   LibraryLock lock;
-  auto [counters, now] = libraryUnderLock(context);
+  auto underLock = libraryUnderLock(context);
+  LibraryCounters& counters = underLock.first;
+  ListedNow& now = underLock.second;
 
   if (!request.newLetter) {
     int record = findLetter(now, request.letterRecord, entry.title, request.loadedStem);
