@@ -229,16 +229,8 @@ TEST_F(RecoverFaultTest, AKillAfterAnyFileOperationLosesNoLetter) {
   long kills = 0;
   for (long n = 1; n < 1000; ++n) {
     prepare();
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      fileFaults() = FileFaults{};
-      fileFaults().killAfter = n;
-      _exit(quietRecover());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = statusKilledAfter(n, [&] { return quietRecover(); });
+    ASSERT_NE(status, -1);
     std::string when = "killed after operation " + std::to_string(n);
     if (WIFEXITED(status)) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << when;

@@ -183,21 +183,15 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
   long kills = 0;
   for (long n = 1; n <= operations + 1; ++n) {
     prepare();
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      fileFaults() = FileFaults{};
-      fileFaults().killAfter = n;
+    const int status = statusKilledAfter(n, [&] {
       try {
         perform();
       } catch (...) {
-        _exit(3);
+        return 3;
       }
-      _exit(::testing::Test::HasFailure() ? 4 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+      return ::testing::Test::HasFailure() ? 4 : 0;
+    });
+    ASSERT_NE(status, -1);
     std::string when = std::string(nameOf(op())) + ", killed after operation " + std::to_string(n);
     if (WIFEXITED(status)) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << when;

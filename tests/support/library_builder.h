@@ -2,6 +2,10 @@
 // A test package with a letter library in it: the index, the counters and the letter files
 // written straight as bytes from a list of titles and line texts, and the library read back
 // the same way, so tests compare what the program wrote with what they expect.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +19,22 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
+
+// Runs body in a child process that the file layer kills (SIGKILL) right after its n-th file
+// operation, or that ends with what body returns when it does fewer. The child's wait status,
+// or -1 when it could not be started or waited for.
+inline int statusKilledAfter(long n, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    fileFaults() = FileFaults{};
+    fileFaults().killAfter = n;
+    ::_exit(body());
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child ? status : -1;
+}
 
 // The code an operation raised, or 0 when it raised none.
 inline int raisedCode(const std::function<void()>& f) {
