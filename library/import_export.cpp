@@ -45,6 +45,13 @@ std::string shown(std::string_view bytes) {
 
 std::string stemName(std::string_view stem) { return trimmed(stem); }
 
+// What a reader says when another instance kept the library's lock past the patience: nothing
+// was read.
+int lockedOut(std::FILE* err) {
+  std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
+  return exitTransferRefused;
+}
+
 // A shared hold on LETTERS.LCK while a library is read, so that no save or deletion is half
 // done in between two of the files read. The file is only opened when it exists and only for
 // reading: reading a package changes nothing in it. Without the file no instance has ever
@@ -515,8 +522,7 @@ int listLetters(const std::vector<int>& kinds, std::FILE* out, std::FILE* err) {
   {
     ReadingHold hold;
     if (!hold.held) {
-      std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
-      return exitTransferRefused;
+      return lockedOut(err);
     }
     // Under the hold, standard output and standard error are held back.
     std::FILE* out = heldOut.stream;
@@ -561,8 +567,7 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   {
     ReadingHold hold;
     if (!hold.held) {
-      std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
-      return exitTransferRefused;
+      return lockedOut(err);
     }
     // Under the hold, standard output and standard error are held back.
     std::FILE* out = heldOut.stream;
@@ -629,8 +634,7 @@ int importLetters(const ImportRequest& request, std::FILE* out, std::FILE* err) 
 int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, NamedLetter& found, std::FILE* err) {
   ReadingHold hold;
   if (!hold.held) {
-    std::fprintf(err, "letters: another instance holds the library's lock; try again\n");
-    return exitTransferRefused;
+    return lockedOut(err);
   }
   int matches = 0;
   std::vector<bool> used(1, false);
