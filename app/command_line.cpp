@@ -6,9 +6,9 @@
 #include "library/import_export.h"
 #include "library/kept_letters.h"
 #include "library/library_files.h"
-#include "platform/printable_text.h"
-#include "platform/record_file.h"
-#include "platform/print_queue.h"
+#include "platform/text/printable_text.h"
+#include "platform/files/record_file.h"
+#include "print/print_queue.h"
 #include "print/letter_pdf.h"
 
 namespace {

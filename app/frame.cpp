@@ -4,7 +4,7 @@
 
 #include "app/main_menu.h"
 #include "app/program.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 // A label of the key legend: its text is the legend's own text at its column, so drawing a

@@ -6,7 +6,7 @@
 #include "editor/recovery.h"
 #include "library/kept_letters.h"
 #include "library/letter_text.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 constexpr int noteRow = 17;

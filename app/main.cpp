@@ -14,11 +14,11 @@
 
 #include "app/command_line.h"
 #include "app/flow.h"
-#include "platform/chain.h"
-#include "platform/exit_notes.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/terminal_check.h"
+#include "platform/process/chain.h"
+#include "platform/process/exit_notes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_check.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);

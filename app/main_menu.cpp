@@ -8,8 +8,8 @@
 #include "app/program.h"
 #include "app/return_to_main.h"
 #include "help/help.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 constexpr std::array<std::string_view, 3> itemTexts{

@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 Program theProgram;

@@ -2,10 +2,10 @@
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/chain.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
 
 namespace {
 // The disk that holds the main program.

@@ -11,11 +11,11 @@
 #include "editor/editor.h"
 #include "errors/error_handler.h"
 #include "library/library_screens.h"
-#include "platform/chain.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 constexpr int configurationLength = 30;

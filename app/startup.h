@@ -3,7 +3,7 @@
 // srch.dat, the traps, and the main loop that runs the screens until the program ends.
 #include <string_view>
 
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 // Exit statuses of the program (the error handler adds its own).
 constexpr int exitNormal = 0;          // returnLevel 0 or less at start-up

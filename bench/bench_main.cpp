@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 #include "pipe_sink.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 int main(int argc, char** argv) {
   setenv("TERM", "xterm-256color", 1);

@@ -9,8 +9,8 @@
 #include "bench_support.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
-#include "platform/record_file.h"
+#include "platform/files/errors.h"
+#include "platform/files/record_file.h"
 
 namespace {
 std::string failureText(const char* what) {

@@ -9,8 +9,8 @@
 #include "bench_support.h"
 #include "editor/edit_history.h"
 #include "editor/editor.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 // An hour at 200 keys a minute over a letter of 150 lines: moves to a place, then a word typed

@@ -10,7 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 // The pipe, its reader and the descriptors it stands in for.

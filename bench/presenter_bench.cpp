@@ -7,8 +7,8 @@
 
 #include "bench_support.h"
 #include "pipe_sink.h"
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 ScreenCells filledScreen(uint8_t ch, uint8_t attr) {

@@ -7,8 +7,8 @@
 #include "bench_support.h"
 #include "editor/editor.h"
 #include "editor/text_ops.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 // Line 1 ends in "regard" at text columns 66 to 71; line 2 is blank, so an "s" typed into

@@ -2,7 +2,7 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/text_ops.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 EditorState& ed() { return program().editor; }

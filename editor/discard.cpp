@@ -2,8 +2,8 @@
 // any other key goes back to the letter as it was.
 #include "app/program.h"
 #include "editor/editor_commands.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 Step confirmDiscard() {
   useHighlight();

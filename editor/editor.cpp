@@ -10,9 +10,9 @@
 #include "editor/layout_commands.h"
 #include "editor/recovery.h"
 #include "library/library_screens.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves

@@ -3,7 +3,7 @@
 // loop. Each handler returns the step at which the loop goes on.
 #include "editor/editor_screen.h"
 #include "editor/letter_buffer.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 // One pass of the command loop: runs `step` and gives the step that follows.
 Step editorStep(Step step);

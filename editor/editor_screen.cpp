@@ -7,7 +7,7 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 

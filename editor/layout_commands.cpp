@@ -8,8 +8,8 @@
 #include "app/program.h"
 #include "editor/layout.h"
 #include "editor/text_ops.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "app/program.h"
 #include "library/letter_text.h"
-#include "platform/own_command.h"
-#include "platform/record_file.h"
-#include "platform/terminal.h"
+#include "platform/process/own_command.h"
+#include "platform/files/record_file.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 // Past this many files of the same second something else is wrong; give up rather than loop.

@@ -5,8 +5,8 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 // The text of rows 20 to 23 between the frame sides: columns 4 to 77.

@@ -2,9 +2,9 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/text_ops.h"
-#include "platform/codepage.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

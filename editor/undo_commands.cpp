@@ -2,7 +2,7 @@
 // its handler runs, so that the history (editor/edit_history.h) can group commands into steps.
 #include "app/program.h"
 #include "editor/editor_commands.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 EditCursor editCursor() {

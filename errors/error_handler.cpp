@@ -8,12 +8,12 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "app/return_to_main.h"
-#include "platform/chain.h"
-#include "platform/codepage.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/process/chain.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 constexpr int boxWidth = 52;

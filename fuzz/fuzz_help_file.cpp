@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "help/help_viewer.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 uint8_t shownByte(const std::string& file, long position) {

@@ -5,9 +5,9 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/print_queue.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "print/print_queue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freshPackage();

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/codepage.h"
-#include "platform/input_charset.h"
-#include "platform/keymap.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/input_charset.h"
+#include "platform/terminal/keymap.h"
 
 namespace {
 bool knownExtendedKey(Key k) {

@@ -10,8 +10,8 @@
 #include "fuzz/fuzz_support.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 Key editorKey(uint8_t b) {

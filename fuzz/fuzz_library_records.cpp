@@ -15,8 +15,8 @@
 #include "library/deletion_note.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
 
 namespace fs = std::filesystem;
 

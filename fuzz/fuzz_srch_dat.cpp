@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   freshPackage();

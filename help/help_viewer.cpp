@@ -5,9 +5,9 @@
 
 #include "app/program.h"
 #include "help/help.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
 
 namespace {
 HelpViewer viewer;

@@ -5,7 +5,7 @@
 
 #include "library/file_replacement.h"
 #include "library/library_records.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 namespace {
 std::string pendingPath() { return programDrivePrefix() + std::string(pendingDeletionName); }

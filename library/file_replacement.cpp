@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 namespace {
 long wholeRecordsUpTo(long length, int recordLength) {

@@ -15,12 +15,12 @@
 #include "app/program.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
-#include "platform/drive_listing.h"
+#include "platform/files/drive_listing.h"
 #include "library/library_lock.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "library/stranded_index.h"
-#include "platform/errors.h"
-#include "platform/printable_text.h"
+#include "platform/files/errors.h"
+#include "platform/text/printable_text.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "library/letter_text.h"
 #include "library/library_files.h"
 #include "library/library_lock.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/printable_text.h"
+#include "platform/text/codepage.h"
+#include "platform/files/errors.h"
+#include "platform/text/printable_text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "library/stranded_index.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "print/print.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/layout.h"
 #include "library/library_files.h"
 #include "library/plain_text.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

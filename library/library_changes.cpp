@@ -10,8 +10,8 @@
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
 #include "library/stranded_index.h"
-#include "platform/exit_notes.h"
-#include "platform/errors.h"
+#include "platform/process/exit_notes.h"
+#include "platform/files/errors.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "library/deletion_note.h"
 #include "library/library_lock.h"
 #include "library/stranded_index.h"
-#include "platform/errors.h"
-#include "platform/own_command.h"
+#include "platform/files/errors.h"
+#include "platform/process/own_command.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 namespace {
 double patience = 10.0;

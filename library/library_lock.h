@@ -6,8 +6,8 @@
 // last rename, so two changes never interleave.
 #include <string_view>
 
-#include "platform/drive_listing.h"
-#include "platform/record_file.h"
+#include "platform/files/drive_listing.h"
+#include "platform/files/record_file.h"
 
 constexpr std::string_view lockFileName = "LETTERS.LCK";
 

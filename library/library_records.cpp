@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

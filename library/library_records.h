@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 constexpr int indexRecordLength = 62;
 constexpr int countersRecordLength = 5;

@@ -11,9 +11,9 @@
 #include "library/letter_list.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/exit_notes.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/process/exit_notes.h"
 
 namespace {
 std::string stemLastRead;          // the fileStem of the index record that loadLetter read

@@ -3,7 +3,7 @@
 
 #include "library/library_lock.h"
 #include "library/library_records.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "library/library_screens.h"
 #include "library/letter_text.h"
 #include "library/stranded_index.h"
-#include "platform/codepage.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "print/letter_pdf.h"
 
 #include "library/import_export.h"
-#include "platform/print_helper.h"
-#include "platform/print_queue.h"
-#include "platform/printable_text.h"
+#include "print/print_helper.h"
+#include "print/print_queue.h"
+#include "platform/text/printable_text.h"
 #include "print/page_layout.h"
 #include "print/printed_pages.h"
 

@@ -11,7 +11,7 @@ struct PdfRequest {
 };
 
 // Finds the letter as --export does, lays it out as F3 prints it, has the print helper draw it
-// in the printer's font (platform/print_queue.h) on this machine's paper, and writes the PDF:
+// in the printer's font (print/print_queue.h) on this machine's paper, and writes the PDF:
 // a FILE is replaced only whole (a temporary beside it, then a rename). Exit status 0, or 1
 // with the reason on `err` and nothing written.
 int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err);

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 #include "support/e2e.h"
 #include "support/fixture.h"
 

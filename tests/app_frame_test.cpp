@@ -1,7 +1,7 @@
 #include "app/frame.h"
 
 #include "app/program.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "support/fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "editor/recovery.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "support/fixture.h"
 
 namespace {

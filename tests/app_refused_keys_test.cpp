@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/flow.h"
-#include "platform/chain.h"
-#include "platform/keymap.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/keymap.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
 

@@ -3,10 +3,10 @@
 #include "app/flow.h"
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/chain.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
 #include "support/fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/terminal_check.h"
+#include "platform/terminal/terminal_check.h"
 #include "support/fixture.h"
 #include "support/pty_program.h"
 #include "support/run_binary.h"

@@ -8,7 +8,7 @@
 
 #include "app/flow.h"
 #include "app/return_to_main.h"
-#include "platform/chain.h"
+#include "platform/process/chain.h"
 #include "support/library_builder.h"
 
 namespace {

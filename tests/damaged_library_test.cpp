@@ -13,7 +13,7 @@
 #include "errors/error_handler.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 #include "support/library_builder.h"
 
 namespace fs = std::filesystem;

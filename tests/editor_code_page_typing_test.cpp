@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/flow.h"
-#include "platform/chain.h"
+#include "platform/process/chain.h"
 #include "support/library_builder.h"
 
 namespace {

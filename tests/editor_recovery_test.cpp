@@ -13,8 +13,8 @@
 #include "editor/editor.h"
 #include "editor/recovery.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
-#include "platform/terminal.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/terminal.h"
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
 

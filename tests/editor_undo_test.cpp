@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/recovery.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "support/editor_fixture.h"
 #include "support/recovery_files.h"
 

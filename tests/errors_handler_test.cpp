@@ -6,11 +6,11 @@
 #include "app/frame.h"
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/chain.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
 #include "support/fixture.h"
 
 namespace {

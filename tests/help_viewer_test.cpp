@@ -6,8 +6,8 @@
 #include "app/program.h"
 #include "help/help.h"
 #include "help/help_viewer.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "support/fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "help/help_viewer.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 #include "support/library_builder.h"
 
 namespace fs = std::filesystem;

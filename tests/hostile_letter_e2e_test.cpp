@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
 

@@ -8,7 +8,7 @@
 #include "library/letter_list.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 #include "support/library_builder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/frame.h"
 #include "library/letter_list.h"
 #include "library/library_screens.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "support/library_builder.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "library/library_files.h"
 #include "library/library_lock.h"
 #include "library/library_screens.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
 #include "support/library_builder.h"
 
 namespace fs = std::filesystem;

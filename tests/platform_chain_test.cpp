@@ -2,8 +2,8 @@
 // program that is not there or cannot run.
 #include <sys/stat.h>
 
-#include "platform/chain.h"
-#include "platform/errors.h"
+#include "platform/process/chain.h"
+#include "platform/files/errors.h"
 #include "support/fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "platform/cell.h"
-#include "platform/codepage.h"
-#include "platform/colours.h"
-#include "platform/input_charset.h"
+#include "platform/terminal/cell.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/input_charset.h"
 #include "support/locales.h"
 
 TEST(CodePage, BytesShowAsTheirPcGlyphs) {

@@ -1,7 +1,7 @@
 // Function-key traps: which presses reach the screen and which run their handler.
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "support/fixture.h"
 
 namespace {

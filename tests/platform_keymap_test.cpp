@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/terminal/keymap.h"
 
 TEST(KeyMap, TerminalKeyCodesGiveTheirPcKeys) {
   struct Case {

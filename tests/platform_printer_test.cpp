@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/errors.h"
-#include "platform/exit_notes.h"
-#include "platform/printable_text.h"
-#include "platform/keyboard.h"
-#include "platform/print_queue.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/process/exit_notes.h"
+#include "platform/text/printable_text.h"
+#include "platform/terminal/keyboard.h"
+#include "print/print_queue.h"
+#include "print/printer.h"
 #include "support/fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/errors.h"
-#include "platform/record_file.h"
+#include "platform/files/errors.h"
+#include "platform/files/record_file.h"
 #include "support/fixture.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/colours.h"
-#include "platform/curses_io.h"
-#include "platform/screen_writer.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/curses_io.h"
+#include "platform/terminal/screen_writer.h"
 #include "support/terminal_kinds.h"
 #include "support/vterm_screen.h"
 

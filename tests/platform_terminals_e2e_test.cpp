@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/colours.h"
-#include "platform/curses_io.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/curses_io.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
 #include "support/terminal_kinds.h"

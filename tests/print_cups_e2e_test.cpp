@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "editor/letter_buffer.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "print/page_layout.h"
 #include "print/printed_pages.h"
 #include "support/cups_server.h"

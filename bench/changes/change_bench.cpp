@@ -24,8 +24,8 @@
 
 #include "app/program.h"
 #include "library/library_files.h"
-#include "platform/errors.h"
-#include "platform/record_file.h"
+#include "platform/files/errors.h"
+#include "platform/files/record_file.h"
 
 namespace {
 

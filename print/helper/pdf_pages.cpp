@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 // The printer's own pitch: 10 characters and 6 lines to the inch.

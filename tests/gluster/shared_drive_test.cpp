@@ -17,7 +17,7 @@
 
 #include "library/library_files.h"
 #include "library/library_lock.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 #include "support/library_builder.h"
 #include "support/run_binary.h"
 

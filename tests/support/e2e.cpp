@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/codepage.h"
-#include "platform/colours.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/colours.h"
 #include "support/vterm_screen.h"
 
 extern char** environ;

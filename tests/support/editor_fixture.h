@@ -10,8 +10,8 @@
 #include "app/program.h"
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "support/fixture.h"
 
 class EditorTest : public PackageTest {

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/exit_notes.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
+#include "platform/terminal/console.h"
+#include "platform/process/exit_notes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cell.h"
-#include "platform/keys.h"
+#include "platform/terminal/cell.h"
+#include "platform/terminal/keys.h"
 
 // What the package's init.dat says; the defaults are those of the demo package.
 struct PackageSettings {

@@ -15,9 +15,9 @@
 #include "app/program.h"
 #include "library/library_files.h"
 #include "library/library_lock.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
 #include "support/fixture.h"
 
 // Runs body in a child process that the file layer kills (SIGKILL) right after its n-th file

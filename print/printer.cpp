@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "print/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,13 +13,13 @@
 #include <ctime>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/exit_notes.h"
-#include "platform/keyboard.h"
-#include "platform/print_helper.h"
-#include "platform/print_queue.h"
-#include "platform/printable_text.h"
-#include "platform/record_file.h"
+#include "platform/files/errors.h"
+#include "platform/process/exit_notes.h"
+#include "platform/terminal/keyboard.h"
+#include "print/print_helper.h"
+#include "print/print_queue.h"
+#include "platform/text/printable_text.h"
+#include "platform/files/record_file.h"
 
 namespace {
 int printerFd = -1;

@@ -1,4 +1,4 @@
-#include "platform/exit_notes.h"
+#include "platform/process/exit_notes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cell.h"
+#include "platform/terminal/cell.h"
 
 // The console's whole state: the cells, the cursor, the current colours and the two-deep
 // stack of saved screens.

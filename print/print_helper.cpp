@@ -1,4 +1,4 @@
-#include "platform/print_helper.h"
+#include "print/print_helper.h"
 
 #include <fcntl.h>
 #include <poll.h>

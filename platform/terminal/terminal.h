@@ -2,8 +2,8 @@
 // The terminal presenter: shows the memory screen on the terminal (ncurses sets it up and gives
 // it back; the screen writer sends the frames) and decodes the keyboard. It is started on first
 // use, so a run that ends before drawing leaves the terminal alone.
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 
 // Waits up to timeoutMs (-1: without limit) for a key from the terminal. Returns noKey on
 // timeout. Redraws on a resize while it waits.

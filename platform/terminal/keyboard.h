@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 // What a wait is for. Every wait of any kind begins with beforeWait().
 enum class Wait {

@@ -1,8 +1,8 @@
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <array>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 Device theDevice;

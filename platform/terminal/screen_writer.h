@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cell.h"
+#include "platform/terminal/cell.h"
 
 // The terminal's control strings the writer uses, taken once from its description.
 struct TerminalCodes {

@@ -1,10 +1,10 @@
-#include "platform/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/colours.h"
+#include "platform/text/codepage.h"
+#include "platform/terminal/colours.h"
 
 namespace {
 [[maybe_unused]] constexpr int cellCount = screenRows * screenColumns;

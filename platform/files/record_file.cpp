@@ -1,4 +1,4 @@
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/drive_listing.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
+#include "platform/files/drive_listing.h"
+#include "platform/files/errors.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 FileFaults theFaults;

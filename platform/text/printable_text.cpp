@@ -1,5 +1,5 @@
 // Control characters and stray bytes shown escaped, for the command-line modes' output.
-#include "platform/printable_text.h"
+#include "platform/text/printable_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
-// The printer, opened for each print job. With a print queue named (platform/print_queue.h),
-// each job goes through the print helper (platform/print_helper.h) to the print server as one
+// The printer, opened for each print job. With a print queue named (print/print_queue.h),
+// each job goes through the print helper (print/print_helper.h) to the print server as one
 // job of its own, created when the printer is opened and closed when the job ends; a queue
 // that is missing, stopped or not accepting jobs, or a server that cannot be reached, is not
 // ready. Without one the printer is LPT1 in the package directory, opened for appending: a

@@ -1,15 +1,15 @@
-#include "platform/chain.h"
+#include "platform/process/chain.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/exit_notes.h"
-#include "platform/keyboard.h"
-#include "platform/record_file.h"
-#include "platform/terminal.h"
+#include "platform/files/errors.h"
+#include "platform/process/exit_notes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/record_file.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 // The program file for a package program name: "A:mainhub" is A/mainhub, "mainhub" is

@@ -6,8 +6,8 @@
 // beep, ...) collide with the console's own.
 #include <vector>
 
-#include "platform/keymap.h"
-#include "platform/screen_writer.h"
+#include "platform/terminal/keymap.h"
+#include "platform/terminal/screen_writer.h"
 
 // Sets up the terminal and fills in its codes. False when the terminal cannot be used (the
 // reason is on standard error).

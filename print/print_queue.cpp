@@ -1,8 +1,8 @@
-#include "platform/print_queue.h"
+#include "print/print_queue.h"
 
 #include <cstdlib>
 
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace {
 constexpr long confSizeLimit = 64 * 1024;

@@ -1,5 +1,5 @@
 // Listings of drive directories read afresh for each change under the library lock.
-#include "platform/drive_listing.h"
+#include "platform/files/drive_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 namespace {
 

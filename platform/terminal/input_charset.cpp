@@ -1,4 +1,4 @@
-#include "platform/input_charset.h"
+#include "platform/terminal/input_charset.h"
 
 #include <langinfo.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 constexpr char32_t noCharacter = 0xFFFD;

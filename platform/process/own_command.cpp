@@ -1,4 +1,4 @@
-#include "platform/own_command.h"
+#include "platform/process/own_command.h"
 
 #include <limits.h>
 #include <stdlib.h>

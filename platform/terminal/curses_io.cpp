@@ -1,4 +1,4 @@
-#include "platform/curses_io.h"
+#include "platform/terminal/curses_io.h"
 
 #include <curses.h>
 #include <langinfo.h>

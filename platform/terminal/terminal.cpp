@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/chain.h"
-#include "platform/curses_io.h"
-#include "platform/input_charset.h"
-#include "platform/keymap.h"
-#include "platform/screen_writer.h"
-#include "platform/terminal_check.h"
+#include "platform/process/chain.h"
+#include "platform/terminal/curses_io.h"
+#include "platform/terminal/input_charset.h"
+#include "platform/terminal/keymap.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminal_check.h"
 
 void (*beforeSignalExit)(int sig) = nullptr;
 
