@@ -13,6 +13,7 @@
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
+#include "spell/spell_walk.h"
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
@@ -101,7 +102,11 @@ Step discard() {
 
 Step dispatch(Key k) {
   noteCommand(k);
+  clearSpellingMessage();
   switch (k) {
+    // The spelling walk.
+    case keyCtrlT:
+    case keyF12: return spellingWalk();
     case keyPgUp: return pageUp();
     case keyPgDn: return pageDown();
     case keyUp: return moveUp();

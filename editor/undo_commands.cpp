@@ -27,7 +27,7 @@ EditKind kindOfKey(Key k) {
     case keyUp: case keyDown: case keyLeft: case keyRight: case keyPgUp: case keyPgDn:
     case keyHome: case keyEnd: case keyIns: case keyF4: case keyEsc:
       return EditKind::Move;
-    case keyEnter: case keyBackspace: case keyTab:
+    case keyEnter: case keyBackspace: case keyTab: case keyCtrlT:
       return EditKind::Command;
     default:
       return isExtended(k) ? EditKind::Command : EditKind::Typing;

@@ -12,6 +12,8 @@
 #include "platform/terminal/terminal.h"
 
 namespace {
+void (*beforeReplaced)() = nullptr;
+
 // The program file for a package program name: "A:mainhub" is A/mainhub, "mainhub" is
 // ./mainhub. Raises 53 when it is missing or cannot be run.
 std::string programFile(std::string_view programName, std::source_location w) {
@@ -30,6 +32,7 @@ std::string programFile(std::string_view programName, std::source_location w) {
 [[noreturn]] void execProgram(const std::string& path, std::source_location w) {
   restoreTerminal();
   printExitNotes();
+  if (beforeReplaced != nullptr) beforeReplaced();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
   resumeTerminal();
@@ -45,3 +48,5 @@ void chain(std::string_view programName, std::source_location w) {
 }
 
 void restart() { throw RestartRequested{}; }
+
+void setBeforeReplaced(void (*end)()) { beforeReplaced = end; }

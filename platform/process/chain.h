@@ -23,3 +23,6 @@ struct ProgramExit {
 [[noreturn]] void chain(std::string_view programName,
                         std::source_location w = std::source_location::current());
 [[noreturn]] void restart();
+// What must end before the process is replaced by another (a helper program kept for the run,
+// which would otherwise be left to the next program to reap), or nullptr.
+void setBeforeReplaced(void (*end)());

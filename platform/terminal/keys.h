@@ -12,6 +12,7 @@ constexpr Key keyBackspace = 8;
 constexpr Key keyTab = 9;
 constexpr Key keyEnter = 13;
 constexpr Key keyEsc = 27;
+constexpr Key keyCtrlT = 20;
 constexpr Key keyCtrlY = 25;
 constexpr Key keyCtrlZ = 26;
 
