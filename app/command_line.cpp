@@ -10,6 +10,7 @@
 #include "platform/files/record_file.h"
 #include "print/print_queue.h"
 #include "print/letter_pdf.h"
+#include "spell/spell_check.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr const char* usage =
     "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "       letters --recover\n"
     "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
+    "       letters --spell [standard|personal] [TITLE|STEM ...] [--suggest]\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -47,6 +49,13 @@ constexpr const char* usage =
     "             moves to recovered/. Exit status as --import's.\n"
     "  --pdf      write one letter as the PDF a print of it makes (FILE replaced\n"
     "             whole, - for standard output). Exit status 0, or 1 when refused.\n"
+    "  --spell    print each word of the letters (all, or those named) that the\n"
+    "             dictionary does not know, one a line: STEM:LINE:COLUMN: WORD, and\n"
+    "             with --suggest \": \" and the suggestions. Exit status 0 when there\n"
+    "             are none, 1 when there are some, 3 when the check could not be\n"
+    "             made (no dictionary installed, a letter not found), 2 outside a\n"
+    "             package. The dictionary: LETTERS_DICTIONARY, else spelling.conf's\n"
+    "             \"dictionary = NAME\", else the locale's language, else en_US.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -191,6 +200,20 @@ int pdfOption(const std::vector<std::string>& arguments, std::FILE* out, std::FI
   return writeLetterPdf(request, out, err);
 }
 
+// --spell [standard|personal] [TITLE|STEM ...] [--suggest]
+int spellOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  SpellRequest request;
+  request.kinds = {standardLibrary, personalLibrary};
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--suggest") request.suggest = true;
+    else if (std::optional<int> kind = libraryNamed(a); kind && i == 1) request.kinds = {*kind};
+    else request.selectors.push_back(a);
+  }
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return spellCheckLetters(request, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
@@ -198,6 +221,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments[0] == "--export") return exportOption(arguments, out, err);
   if (arguments[0] == "--import") return importOption(arguments, out, err);
   if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
+  if (arguments[0] == "--spell") return spellOption(arguments, out, err);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

@@ -674,3 +674,39 @@ int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, 
 bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string& why) {
   return writeWhole(path, bytes, why);
 }
+
+int readChosenLetters(const std::vector<int>& kinds, const std::vector<std::string>& selectors,
+                      std::vector<ChosenLetter>& found, std::FILE* err) {
+  int status = exitTransferDone;
+  std::vector<bool> used(selectors.size(), false);
+  {
+    ReadingHold hold;
+    if (!hold.held) return lockedOut(err);
+    for (int kind : kinds) {
+      const LibraryContext context = contextOf(kind);
+      const Listed listed = listedRecords(context);
+      if (!listed.unreadable.empty()) {
+        sayUnreadable(err, kind, listed);
+        return exitLibraryUnreadable;
+      }
+      for (const IndexRecord& r : listed.records) {
+        if (!selected(selectors, r, used)) continue;
+        StoredLines s = readStoredLetter(context, r);
+        const std::string stem = shown(stemName(r.fileStem));
+        if (!s.read) {
+          std::fprintf(err, "letters: %s library, %s: its letter file is missing\n", libraryName(kind), stem.c_str());
+          status = exitTransferRefused;
+          continue;
+        }
+        found.push_back({kind, stem, r.title, s.letter, static_cast<int>(std::min<long>(s.records, letterLines))});
+      }
+    }
+  }
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) {
+      std::fprintf(err, "letters: no letter has the title or stem \"%s\"\n", printableText(selectors[i]).c_str());
+      status = exitTransferRefused;
+    }
+  }
+  return status;
+}

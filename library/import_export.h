@@ -65,6 +65,20 @@ struct NamedLetter {
 };
 int readNamedLetter(const std::vector<int>& kinds, const std::string& selector, NamedLetter& found, std::FILE* err);
 
+// The letters of `kinds` that the selectors (titles or stems; none for every letter) name, read
+// as --export reads them, under a shared hold on the library lock. exitTransferDone;
+// exitTransferRefused when a selector names no letter or a letter file is missing (said on
+// `err`, the others read); exitLibraryUnreadable, or the lock held too long, reading none.
+struct ChosenLetter {
+  int kind = 0;
+  std::string stem;   // printable
+  std::string title;  // as stored, in the PC character set
+  LetterBuffer letter;
+  int lines = 0;
+};
+int readChosenLetters(const std::vector<int>& kinds, const std::vector<std::string>& selectors,
+                      std::vector<ChosenLetter>& found, std::FILE* err);
+
 // Writes `bytes` to `path` whole: a new temporary beside it, flushed, renamed over the name.
 // False with the reason.
 bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string& why);

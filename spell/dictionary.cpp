@@ -5,11 +5,18 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/files/record_file.h"
 
 namespace {
 
-bool readable(const std::string& path) { return entryKind(path) == EntryKind::file; }
+// A plain file (through a link too: Debian links its dictionaries) this user can read.
+bool readable(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
 
 std::string trimmed(std::string_view s) {
   size_t a = s.find_first_not_of(" \t\r");
