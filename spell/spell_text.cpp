@@ -169,7 +169,8 @@ std::optional<std::string> inCodePageLetters(std::string_view utf8) {
   std::u32string cs;
   if (!decodeUtf8(utf8, cs)) return std::nullopt;
   std::string out;
-  for (char32_t c : cs) {
+  for (size_t i = 0; i < cs.size(); ++i) {
+    const char32_t c = cs[i];
     int b = codePageByte(c);
     if (b >= 0) {
       out += static_cast<char>(b);
@@ -178,7 +179,11 @@ std::optional<std::string> inCodePageLetters(std::string_view utf8) {
     const auto* found = std::find_if(std::begin(lettersWrittenOut), std::end(lettersWrittenOut),
                                      [c](const Spelled& s) { return s.c == c; });
     if (found == std::end(lettersWrittenOut)) return std::nullopt;
-    out += found->as;
+    std::string as = found->as;
+    // A capital ligature before small letters is written as a capital and a small letter.
+    const bool beforeSmall = i + 1 < cs.size() && !(cs[i + 1] >= 'A' && cs[i + 1] <= 'Z');
+    if (as.size() == 2 && beforeSmall && as[1] >= 'A' && as[1] <= 'Z') as[1] = static_cast<char>(as[1] - 'A' + 'a');
+    out += as;
   }
   return out;
 }
