@@ -285,7 +285,7 @@ Step spellingWalk() {
   std::string tally = counted(changed, changed == 1 ? "WORD CHANGED, " : "WORDS CHANGED, ") +
                       counted(skipped, "SKIPPED");
   if (helperLost) {
-    showMessage("SPELLING STOPPED: ITS HELPER ENDED OR DID NOT ANSWER; " + tally);
+    showMessage("SPELLING STOPPED: THE HELPER ENDED OR HUNG; " + tally);
     beep();
   } else if (!trouble.empty()) {
     showMessage(trouble + "; " + tally);
