@@ -10,6 +10,7 @@
 #include "platform/files/record_file.h"
 #include "print/print_queue.h"
 #include "print/letter_pdf.h"
+#include "spell/dictionary.h"
 #include "spell/spell_check.h"
 
 namespace {
@@ -79,6 +80,7 @@ std::vector<std::string> checkPackage() {
   std::vector<std::string> problems = checkDrives(p.config);
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
   for (const std::string& line : checkPrinterConf()) problems.push_back(line);
+  for (const std::string& line : checkSpellingConf()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})
     for (const std::string& line : checkLibrary(libraryContextFor(kind, p.config), CheckDepth::traces))
       problems.push_back(line);

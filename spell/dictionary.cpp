@@ -67,6 +67,12 @@ SpellingConf parseSpellingConf(std::string_view text) {
   return conf;
 }
 
+std::vector<std::string> checkSpellingConf() {
+  std::string text;
+  if (!readWholeFile(spellingConfName, text, 64 * 1024)) return {};
+  return parseSpellingConf(text).problems;
+}
+
 std::vector<std::string> dictionaryDirectories() {
   std::vector<std::string> dirs;
   if (const char* path = variable("DICPATH")) {

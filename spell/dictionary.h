@@ -25,6 +25,8 @@ struct SpellingConf {
   std::vector<std::string> problems;
 };
 SpellingConf parseSpellingConf(std::string_view text);
+// --check's lines about the package's spelling.conf: empty when it is missing or sound.
+std::vector<std::string> checkSpellingConf();
 
 // The dictionary's files.
 struct DictionaryFiles {

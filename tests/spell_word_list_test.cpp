@@ -73,6 +73,9 @@ TEST_F(WordListTest, SpellPrintsTheUnknownWordsAndKnowsWhatAnotherInstanceAdded)
   run = runLettersBinary({"--spell", "NO SUCH LETTER"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "letters: no letter has the title or stem \"NO SUCH LETTER\"\n");
+  writeFile("spelling.conf", "dictionary = en_GB\ndictionary = ../../etc/x\n");
+  run = runLettersBinary({"--check"});
+  EXPECT_NE(run.out.find("spelling.conf line 2: dictionary needs a name after \"=\""), std::string::npos) << run.out;
   SpellingSetting missing("sv_SE");
   run = runLettersBinary({"--spell"});
   EXPECT_EQ(run.status, 3);
