@@ -27,6 +27,9 @@ bool decodeUtf8(std::string_view s, std::u32string& out) {
       if ((n & 0xC0) != 0x80) return false;
       c = (c << 6) | (n & 0x3F);
     }
+    // Overlong forms, surrogates and code points past Unicode's are no UTF-8.
+    constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
     out.push_back(c);
     i += static_cast<size_t>(extra) + 1;
   }

@@ -73,7 +73,9 @@ TEST(SpellText, CodePageAndUtf8) {
   EXPECT_EQ(codePageToUtf8("M\x81ller stra\xE1" "e"), "Müller straße");
   EXPECT_EQ(utf8ToCodePage("naïve Çà"), std::optional<std::string>("na\x8Bve \x80\x85"));
   EXPECT_EQ(utf8ToCodePage("œuvre"), std::nullopt);
-  EXPECT_EQ(utf8ToCodePage("\xC3"), std::nullopt);  // cut UTF-8
+  EXPECT_EQ(utf8ToCodePage("\xC3"), std::nullopt);        // cut UTF-8
+  EXPECT_EQ(utf8ToCodePage("a\xC0\xBA"), std::nullopt);   // an overlong ':'
+  EXPECT_EQ(utf8ToCodePage("\xED\xA0\x80"), std::nullopt);  // a surrogate
   struct Case {
     const char* utf8;
     std::optional<std::string> letters;
