@@ -171,7 +171,7 @@ TEST_F(EditorScreenTest, HandlersWriteOnlyTheCellsThatChange) {
 }
 
 TEST_F(EditorScreenTest, UnknownKeysBeepAndLeaveTheStatusAlone) {
-  open({keyF9, keyF10, keyF11, keyF12});
+  open({keyF9, keyF10, keyF11, keyShiftTab});  // F12 checks the spelling
   EXPECT_EQ(beeps(), 4);
   poisonScreen();
   pressOne(keyF9);
