@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/process/chain.h"
+#include "platform/terminal/keyboard.h"
 
 extern char** environ;
 
@@ -60,6 +61,7 @@ std::optional<std::string> answerLine() {
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
+    beforeWait(Wait::Helper);
     pollfd p{helper.output, POLLIN, 0};
     int rc = ::poll(&p, 1, static_cast<int>(left.count()));
     if (rc < 0 && errno == EINTR) continue;
@@ -130,7 +132,8 @@ bool start(const std::string& aff, const std::string& dic, std::string& why) {
   if (rc != 0) {
     helper.pid = -1;
     endSpellHelper();
-    why = "the spelling helper " + path + " cannot be started (" + std::strerror(rc) + ")";
+    why = rc == ENOENT ? "letters-spell is missing beside letters"
+                       : "letters-spell cannot be started (" + std::string(std::strerror(rc)) + ")";
     return false;
   }
   std::optional<std::string> ready = answerLine();
@@ -138,7 +141,7 @@ bool start(const std::string& aff, const std::string& dic, std::string& why) {
     if (!ready && helper.pid > 0) ::kill(helper.pid, SIGKILL);
     endSpellHelper();
     why = ready && ready->rfind("failed ", 0) == 0 ? "the spelling helper says " + ready->substr(7)
-                                                   : "the spelling helper did not start";
+                                                   : "letters-spell did not start";
     return false;
   }
   return true;

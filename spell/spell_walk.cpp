@@ -194,11 +194,14 @@ Step spellingWalk() {
     return Step::SettleCursor;
   }
   std::string why;
+  // The first walk of a run loads the dictionary: row 25 says so while it lasts.
+  if (spellHelperPid() <= 0) showMessage("LOADING THE " + choice.name + " DICTIONARY");
   if (!ensureSpellHelper(choice.name, files->aff, files->dic, why)) {
     showMessage("NO SPELLING CHECK: " + why);
     beep();
     return Step::SettleCursor;
   }
+  clearSpellingMessage();
   std::set<std::string> listed = readWordList();
   const EditCursor began = editCursor();
   TextPlace until{letterLines + 1, 1};

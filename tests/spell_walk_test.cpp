@@ -44,7 +44,13 @@ class SpellWalkTest : public EditorTest {
 
 TEST_F(SpellWalkTest, TheQuestionShowsTheWordItsDictionaryItsPlaceAndTheSuggestions) {
   setLine(1, "Thank you for teh letter.", paragraphMark);
+  std::string whileLoading;
+  device().onWait = [&](Wait kind) {
+    if (kind == Wait::Helper && whileLoading.empty()) whileLoading = message();
+  };
   open({keyCtrlT});
+  EXPECT_EQ(whileLoading, "LOADING THE en_US DICTIONARY");  // shown while the helper starts
+  EXPECT_EQ(message(), "");
   EXPECT_EQ(panelRow(20), "WORD 1 NOT IN en_US: teh");
   EXPECT_EQ(panelRow(21), "1 the   2 eh   3 teth   4 tech   5 tee   6 tea   7 ten   8 ter");
   EXPECT_EQ(panelRow(23), "Space -SKIP   F1 -SKIP ALL   F2 -ADD TO LIST   Esc -STOP   OR TYPE");

@@ -14,6 +14,7 @@ enum class Wait {
   Sync,     // for a file's contents or a directory to reach the disk
   Printer,  // for the printer to take the output
   Chain,    // the program is about to be replaced by another
+  Helper,   // for a helper program's answer (the spelling helper)
 };
 
 // Where keys, time and the bell come from: the real terminal, or (in tests) a script of
