@@ -43,7 +43,8 @@ std::string localeLanguage(std::string_view locale);
 struct DictionaryChoice {
   std::string name;
   std::string from;     // "LETTERS_DICTIONARY", "spelling.conf", "the locale" or "the default"
-  std::string problem;  // a variable or line that names no dictionary: said, and the next choice used
+  std::string problem;  // the variable names no dictionary, or spelling.conf has a mistake (and
+                        // names none): the check is refused with this reason
 };
 DictionaryChoice chooseDictionary();
 

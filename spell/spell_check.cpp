@@ -12,7 +12,10 @@
 
 int spellCheckLetters(const SpellRequest& request, std::FILE* out, std::FILE* err) {
   const DictionaryChoice choice = chooseDictionary();
-  if (!choice.problem.empty()) std::fprintf(err, "letters: %s\n", choice.problem.c_str());
+  if (!choice.problem.empty()) {
+    std::fprintf(err, "letters: %s\n", choice.problem.c_str());
+    return exitSpellCannot;
+  }
   const std::optional<DictionaryFiles> files = findDictionary(choice.name);
   if (!files) {
     std::fprintf(err, "letters: no %s dictionary is installed (from %s): install %s, or name another with LETTERS_DICTIONARY\n",

@@ -186,6 +186,14 @@ Step spellingWalk() {
   EditorState& e = ed();
   LetterBuffer& L = letter();
   const DictionaryChoice choice = chooseDictionary();
+  // A choice that names no dictionary is said, not passed over for another dictionary.
+  if (!choice.problem.empty()) {
+    showMessage(choice.problem.rfind("LETTERS_DICTIONARY", 0) == 0
+                    ? "LETTERS_DICTIONARY NAMES NO DICTIONARY: NAME ONE SUCH AS en_GB"
+                    : "spelling.conf HAS A MISTAKE: letters --check SAYS WHICH");
+    beep();
+    return Step::SettleCursor;
+  }
   const std::optional<DictionaryFiles> files = findDictionary(choice.name);
   if (!files) {
     showMessage("NO " + choice.name + " DICTIONARY: INSTALL " + dictionaryPackage(choice.name) +

@@ -180,6 +180,16 @@ TEST_F(SpellWalkTest, WithoutTheDictionaryRow25NamesThePackageAndNothingChanges)
   EXPECT_EQ(message(), "NO sv_SE DICTIONARY: INSTALL hunspell-sv OR SET LETTERS_DICTIONARY");
   EXPECT_EQ(program().letter.lines, before.lines);
   EXPECT_EQ(spellHelperPid(), -1);
+  // A setting that names no dictionary is said, not passed over.
+  SpellingSetting unusable("../../etc/x");
+  press({keyCtrlT});
+  EXPECT_EQ(message(), "LETTERS_DICTIONARY NAMES NO DICTIONARY: NAME ONE SUCH AS en_GB");
+  ::unsetenv("LETTERS_DICTIONARY");
+  writeFile("spelling.conf", "dictionary = en GB\n");
+  press({keyCtrlT});
+  EXPECT_EQ(message(), "spelling.conf HAS A MISTAKE: letters --check SAYS WHICH");
+  EXPECT_EQ(program().letter.lines, before.lines);
+  EXPECT_EQ(spellHelperPid(), -1);
 }
 
 }  // namespace
