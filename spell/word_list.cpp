@@ -3,6 +3,7 @@
 
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
+#include "platform/files/errors.h"
 #include "platform/files/record_file.h"
 
 namespace {
@@ -33,10 +34,16 @@ std::set<std::string> readWordList() {
 
 void addToWordList(const std::string& word) {
   LibraryLock lock;
-  // What another user added a moment ago is read under the lock and kept.
-  std::set<std::string> words = readWordList();
-  if (!words.insert(word).second) return;
+  // What another user added a moment ago is read under the lock and kept. A list that is
+  // there but cannot be read whole is never written over with fewer words.
   std::string text;
+  if (nameTaken(wordListName)) {
+    if (!readWholeFile(wordListName, text, wordListLimit + 1)) raiseError(errDeviceIO);
+    if (static_cast<long>(text.size()) > wordListLimit) raiseError(errDiskFull);
+  }
+  std::set<std::string> words = parseWordList(text);
+  if (!words.insert(word).second) return;
+  text.clear();
   for (const std::string& w : words) text += w + "\n";
   replaceFile("", wordListTemp, std::string(wordListName), 1,
               [&](RecordFile& out) { putAllBytes(out, text); });

@@ -2,6 +2,8 @@
 // at once lose neither word, a word one instance added is known to another, and the demo
 // package's letters are checked as a checker checks them.
 #include <sys/wait.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,6 +52,27 @@ TEST_F(WordListTest, TwoProcessesAddingAtOnceLoseNeitherWord) {
   for (const std::string& w : want) text += w + "\n";
   EXPECT_EQ(readFile("spelling.words"), text);  // sorted, each word once
   EXPECT_FALSE(exists("SPELLING.TMP"));
+}
+
+// A file operation that fails anywhere in an addition leaves the list as it was or with the
+// word added: never without a word it held.
+TEST_F(WordListTest, AFailingAdditionNeverLosesAWord) {
+  int failed = 0;
+  for (long n = 1; n <= 20; ++n) {
+    writeFile("spelling.words", "Aardvarkian\n");
+    fileFaults() = FileFaults{};
+    fileFaults().failAt = n;
+    fileFaults().failErrno = EIO;
+    try {
+      addToWordList("Zorbleck");
+    } catch (const RaisedError&) {
+      ++failed;
+    }
+    fileFaults() = FileFaults{};
+    const std::string list = readFile("spelling.words");
+    EXPECT_TRUE(list == "Aardvarkian\n" || list == "Aardvarkian\nZorbleck\n") << "operation " << n << ": " << list;
+  }
+  EXPECT_GT(failed, 2);
 }
 
 TEST_F(WordListTest, SpellPrintsTheUnknownWordsAndKnowsWhatAnotherInstanceAdded) {
