@@ -158,7 +158,10 @@ Step splitAtCursor() {
   if (line == letterLines) return markParagraphEnd();  // no line below to take the rest
   const int anchorAt = firstAnchorColumn(L.line(line));
   if (e.anchorLine > line || (anchorAt != 0 && anchorAt >= c)) ++e.anchorLine;
+  // The line's own mark goes down with the text it ends; the first part ends a paragraph.
+  const char mark = L.at(line, markColumn);
   splitLineAt(L, line, c);
+  L.at(line + 1, markColumn) = mark;
   L.at(line, markColumn) = paragraphMark;
   e.cursorColumn = firstColumn;
   followOpenedLine();
