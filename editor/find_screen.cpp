@@ -87,7 +87,7 @@ void drawPrompt(bool replacing) {
     drawField(replaceRow, "");
   }
   drawOptions(memory.options);
-  drawKeysRow(replacing ? " = Then the replacement" : " = Find");
+  drawKeysRow(replacing ? " = Go on" : " = Find");
 }
 
 // Reads a text into the field on `row`: typed characters, Backspace, Up for the last text,
@@ -181,7 +181,7 @@ void drawQuestion(std::string_view pattern, std::string_view with) {
   for (int r = findRow; r <= keysRow; ++r) blankLegendRow(r);
   useHighlight();
   printAt(findRow, labelColumn, ("REPLACE " + quoted(pattern) + " WITH " + quoted(with)).substr(0, 70));
-  int c = keyCap(optionsRow, labelColumn, " Y ", " = Replace this one");
+  int c = keyCap(optionsRow, labelColumn, " Y ", " = Replace it");
   c = keyCap(optionsRow, c + 3, " N ", " = Skip it");
   c = keyCap(optionsRow, c + 3, " A ", " = All the rest");
   keyCap(optionsRow, c + 3, " Esc ", " = Stop");
