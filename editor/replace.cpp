@@ -1,5 +1,6 @@
 #include "editor/replace.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editor/text_ops.h"
@@ -63,7 +64,8 @@ Replacement replaceMatch(LetterBuffer& letter, const FindMatch& match, std::stri
     if (used <= static_cast<size_t>(textColumns)) {
       text.resize(textColumns, ' ');
       line = text + line[markColumn - 1];
-      return {true, {first, match.first.column + length}};
+      // Blanks at the end of the replacement may have gone past column 72 with the rest.
+      return {true, {first, std::min(match.first.column + length, textColumns + 1)}};
     }
   }
 

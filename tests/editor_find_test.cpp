@@ -154,6 +154,8 @@ TEST(ReplaceTest, ATableOfReplacements) {
        {1, 11}},
       {"the refill keeps the first line's indentation", {"   Dear Mr", "Smyth, hello|"}, "mr smyth", "Ms Li",
        "   Dear Ms Li, hello|", {1, 14}},
+      {"blanks that go past column 72 with the replacement", {std::string(60, 'x') + " Smyth|"}, "smyth",
+       "Li" + std::string(18, ' '), std::string(60, 'x') + " Li|", {1, 73}},
       {"a refill that needs a line less moves the letter up",
        {"one two", "three four|", "after|"},
        "two three",
