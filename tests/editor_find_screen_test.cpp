@@ -223,6 +223,36 @@ TEST_F(FindScreenTest, AReplacementPastColumn72RefillsItsParagraphAlone) {
   EXPECT_EQ(message(), "1 REPLACED");
 }
 
+TEST_F(FindScreenTest, BackwardsReplacingStartsWithTheMatchBeforeTheCursor) {
+  setLine(1, "Smith, Smith, Smith.", paragraphMark);
+  open();
+  goTo(1, 10);
+  run(then(then(then({keyCtrlR}, keysOf("smith")), {keyF4, keyEnter}), then(keysOf("Lee"), {keyEnter, 'y', 'n', 'y'})));
+  EXPECT_EQ(text(1), textLine("Smith, Lee, Lee.").substr(0, 72)) << "the one at 8, not before it, then the last";
+  EXPECT_EQ(message(), "2 REPLACED");
+}
+
+TEST_F(FindScreenTest, EscAtTheReplacementLeavesTheLetterUntouched) {
+  setLine(1, "Smith", paragraphMark);
+  open();
+  const std::string before = legend();
+  run(then(then(then({keyCtrlR}, keysOf("smith")), {keyEnter}), then(keysOf("Lee"), {keyEsc})));
+  EXPECT_EQ(text(1), textLine("Smith").substr(0, 72));
+  EXPECT_EQ(legend(), before);
+  EXPECT_EQ(message(), "");
+}
+
+TEST_F(FindScreenTest, AReplacementThatNoLongerFitsStopsAndSaysSo) {
+  for (int n = 1; n <= letterLines; ++n) setLine(n, "Smyth lives here", paragraphMark);
+  setLine(1, std::string(61, 'a') + " Smyth", paragraphMark);
+  open();
+  const int beepsBefore = beeps();
+  run(then(replaceKeys("smyth", "Smithsonian"), {'a'}));
+  EXPECT_EQ(text(1), textLine(std::string(61, 'a') + " Smyth").substr(0, 72)) << "a refill needs a line more";
+  EXPECT_EQ(message(), "0 REPLACED  - THE LETTER IS FULL: THE NEXT ONE DOES NOT FIT");
+  EXPECT_EQ(beeps(), beepsBefore + 1);
+}
+
 TEST_F(FindScreenTest, GoToTheFirstTheLastAndANumberedLine) {
   setLine(1, "first", paragraphMark);
   setLine(40, "the last words", paragraphMark);
