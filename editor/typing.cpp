@@ -159,10 +159,7 @@ Step splitAtCursor() {
   const int anchorAt = firstAnchorColumn(L.line(line));
   if (e.anchorLine > line || (anchorAt != 0 && anchorAt >= c)) ++e.anchorLine;
   // The line's own mark goes down with the text it ends; the first part ends a paragraph.
-  const char mark = L.at(line, markColumn);
-  splitLineAt(L, line, c);
-  L.at(line + 1, markColumn) = mark;
-  L.at(line, markColumn) = paragraphMark;
+  splitParagraphAt(L, line, c);
   e.cursorColumn = firstColumn;
   followOpenedLine();
   if (firstAnchorColumn(L.line(line + 1)) != 0) e.anchorLine = static_cast<int16_t>(line + 1);
