@@ -7,8 +7,10 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/find_commands.h"
 #include "editor/layout_commands.h"
 #include "editor/recovery.h"
+#include "editor/row_message.h"
 #include "library/library_screens.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -103,6 +105,19 @@ Step discard() {
 Step dispatch(Key k) {
   noteCommand(k);
   clearSpellingMessage();
+  clearRowMessage();
+  switch (k) {
+    // Finding, replacing, going to a line, counting.
+    case keyCtrlF: return findCommand();
+    case keyF9: return findAgain(false);
+    case keyShiftF9: return findAgain(true);
+    case keyCtrlR: return replaceCommand();
+    case keyCtrlHome: return goToFirstLine();
+    case keyCtrlEnd: return goToLastLine();
+    case keyCtrlG: return goToLineCommand();
+    case keyCtrlW: return showCounts();
+    default: break;
+  }
   switch (k) {
     // The spelling walk.
     case keyCtrlT:

@@ -77,3 +77,10 @@ void deleteLine(LetterBuffer& letter, int line) {
   for (int i = line; i < letterLines; ++i) letter.line(i) = letter.line(i + 1);
   letter.line(letterLines) = blankLine();
 }
+
+void splitParagraphAt(LetterBuffer& letter, int line, int column) {
+  const char mark = letter.at(line, markColumn);
+  splitLineAt(letter, line, column);
+  letter.at(line + 1, markColumn) = mark;
+  letter.at(line, markColumn) = paragraphMark;
+}

@@ -41,6 +41,9 @@ CarriedWord carryLastWord(LetterBuffer& letter, int line);
 // the new line, leaving blanks behind. Both mark columns: the line keeps its own, the new line
 // has none. `line` is below 150.
 void splitLineAt(LetterBuffer& letter, int line, int column);
+// Enter's split in insert mode: splitLineAt, then the line's own mark goes to the new line with
+// the text it ends, and the line becomes the end of a paragraph. `line` is below 150.
+void splitParagraphAt(LetterBuffer& letter, int line, int column);
 
 // Line `line` leaves the letter: the lines below move up by one and line 150 becomes blank.
 void deleteLine(LetterBuffer& letter, int line);

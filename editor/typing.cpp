@@ -158,8 +158,8 @@ Step splitAtCursor() {
   if (line == letterLines) return markParagraphEnd();  // no line below to take the rest
   const int anchorAt = firstAnchorColumn(L.line(line));
   if (e.anchorLine > line || (anchorAt != 0 && anchorAt >= c)) ++e.anchorLine;
-  splitLineAt(L, line, c);
-  L.at(line, markColumn) = paragraphMark;
+  // The line's own mark goes down with the text it ends; the first part ends a paragraph.
+  splitParagraphAt(L, line, c);
   e.cursorColumn = firstColumn;
   followOpenedLine();
   if (firstAnchorColumn(L.line(line + 1)) != 0) e.anchorLine = static_cast<int16_t>(line + 1);

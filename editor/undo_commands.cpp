@@ -26,7 +26,10 @@ EditKind kindOfKey(Key k) {
   switch (k) {
     case keyUp: case keyDown: case keyLeft: case keyRight: case keyPgUp: case keyPgDn:
     case keyHome: case keyEnd: case keyIns: case keyF4: case keyEsc:
+    case keyCtrlF: case keyF9: case keyShiftF9: case keyCtrlHome: case keyCtrlEnd: case keyCtrlG: case keyCtrlW:
       return EditKind::Move;
+    case keyCtrlR:
+      return EditKind::Command;
     case keyEnter: case keyBackspace: case keyTab: case keyCtrlT:
       return EditKind::Command;
     default:

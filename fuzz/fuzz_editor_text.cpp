@@ -117,8 +117,7 @@ void pressEnter(LetterBuffer& L, Cursor& k) {
     const bool split = k.insert && n < letterLines;
     if (k.insert && letterFull(L)) return;
     if (split) {
-      splitLineAt(L, n, c);
-      L.at(n, markColumn) = paragraphMark;
+      splitParagraphAt(L, n, c);
     } else if (blankFrom(L.line(n), c)) {
       L.at(n, markColumn) = paragraphMark;
     }

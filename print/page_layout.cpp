@@ -56,3 +56,25 @@ std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
   endPage();
   return out + formFeed;
 }
+
+namespace {
+// The page position once letter lines 1 to upTo are printed, as letterPrinterOutput goes.
+PagePosition positionAfter(const LetterBuffer& letter, int upTo) {
+  PagePosition page;
+  for (int j = 1; j <= std::min(upTo, letterLines); ++j) {
+    const std::string& text = letter.line(j);
+    if (startsNewPage(text, page)) {
+      page = PagePosition{topMarginLines, page.pageNumber + 1};
+      if (isTopOfPage(text)) continue;
+    }
+    ++page.linesOnPage;
+  }
+  return page;
+}
+}  // namespace
+
+int printedPageOfLine(const LetterBuffer& letter, int line) { return positionAfter(letter, line).pageNumber; }
+
+int printedPageCount(const LetterBuffer& letter, int lineCount) {
+  return positionAfter(letter, lineCount).pageNumber;
+}

@@ -33,3 +33,10 @@ struct LetterBuffer;
 // Everything the printer gets for a letter of lineCount lines printed to its end, as F3 sends
 // it: what --pdf draws.
 std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount);
+
+// The printed page a letter line comes out on, were the letter printed down to at least that
+// line: the pages break where printing breaks them (57 letter lines to a page, and at every
+// top-of-page line, which belongs to the page it starts). And how many pages the letter of
+// lineCount lines prints on.
+int printedPageOfLine(const LetterBuffer& letter, int line);
+int printedPageCount(const LetterBuffer& letter, int lineCount);

@@ -70,11 +70,28 @@ TEST_F(EditorEnterTest, InsertSplitsTheLineAndMovesEveryLaterLineDown) {
   EXPECT_EQ(row(7, 5, 4), "four");
 }
 
-TEST_F(EditorEnterTest, InsertAtColumn1LeavesABlankLineWithTheMark) {
+TEST_F(EditorEnterTest, InsertAtColumn1LeavesABlankLineWithAMarkAndTheTextKeepsItsOwn) {
   setLine(1, "whole text", paragraphMark);
   open({keyIns, keyEnter});
   EXPECT_EQ(line(1), textLine("", paragraphMark));
-  EXPECT_EQ(line(2), textLine("whole text"));
+  EXPECT_EQ(line(2), textLine("whole text", paragraphMark));
+}
+
+// The mark of the line split goes with the text it ended: splitting a paragraph's last line
+// leaves two paragraphs, which F5 keeps apart; the next paragraph stays where it was.
+TEST_F(EditorEnterTest, SplittingAParagraphsLastLineKeepsBothParagraphsThroughF5) {
+  setLine(1, "The first part and the second part", paragraphMark);
+  setLine(2, "Next paragraph", paragraphMark);
+  open({keyIns});
+  goTo(1, 20);
+  pressOne(keyEnter);
+  EXPECT_EQ(line(1), textLine("The first part and", paragraphMark));
+  EXPECT_EQ(line(2), textLine("the second part", paragraphMark));
+  EXPECT_EQ(cell(4, 77).ch, paragraphGlyph);
+  pressOne(keyF5);
+  EXPECT_EQ(line(1), textLine("The first part and", paragraphMark));
+  EXPECT_EQ(line(2), textLine("the second part", paragraphMark));
+  EXPECT_EQ(line(3), textLine("Next paragraph", paragraphMark));
 }
 
 TEST_F(EditorEnterTest, InsertSplitOnRow18KeepsTheCursorOnRow18) {

@@ -155,7 +155,7 @@ TEST_F(EditorScreenTest, HandlersWriteOnlyTheCellsThatChange) {
   for (const Case& c : {Case{"Right", keyRight, 4, 1}, Case{"Down", keyDown, 4, 1}, Case{"typing", 'x', 4, 1},
                         Case{"Enter after the text", keyEnter, 8, 2}, Case{"Del", keyDel, 4, 69},
                         Case{"Backspace", keyBackspace, 4, 70}, Case{"F7", keyF7, 4, 69},
-                        Case{"Ins", keyIns, 4, 21}, Case{"F9", keyF9, 4, 0}}) {
+                        Case{"Ins", keyIns, 4, 21}, Case{"Ctrl+Up", keyCtrlUp, 4, 0}}) {
     resetConsole();
     setLine(1, "abc def");
     open();
@@ -171,10 +171,10 @@ TEST_F(EditorScreenTest, HandlersWriteOnlyTheCellsThatChange) {
 }
 
 TEST_F(EditorScreenTest, UnknownKeysBeepAndLeaveTheStatusAlone) {
-  open({keyF9, keyF10, keyF11, keyShiftTab});  // F12 checks the spelling
+  open({keyCtrlUp, keyF10, keyF11, keyShiftTab});  // F12 checks the spelling
   EXPECT_EQ(beeps(), 4);
   poisonScreen();
-  pressOne(keyF9);
+  pressOne(keyCtrlUp);
   EXPECT_EQ(beeps(), 5);
   EXPECT_EQ(pairs(1), std::string(80, '?'));
 }

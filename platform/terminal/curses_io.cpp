@@ -277,3 +277,32 @@ std::vector<KeySequence> cursesKeyStrings() {
     if (const char* s = capability(k.name)) strings.push_back({s, k.key});
   return strings;
 }
+
+namespace {
+// Runs `take` with the description TERM names as the current one, then puts the previous back.
+template <typename Take>
+void withDescription(const char* term, Take take) {
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    set_curterm(previous);
+    return;
+  }
+  take();
+  del_curterm(set_curterm(previous));
+}
+}  // namespace
+
+std::vector<KeySequence> keyStringsOf(const char* term) {
+  std::vector<KeySequence> strings;
+  withDescription(term, [&] { strings = cursesKeyStrings(); });
+  return strings;
+}
+
+std::string keyStringOf(const char* term, const char* name) {
+  std::string s;
+  withDescription(term, [&] {
+    if (const char* c = capability(name)) s = c;
+  });
+  return s;
+}

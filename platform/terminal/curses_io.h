@@ -4,6 +4,7 @@
 // back; drawing and reading keys go past it, with the control strings and key strings taken
 // from the description here. It is kept apart because the ncurses header's names (clear,
 // beep, ...) collide with the console's own.
+#include <string>
 #include <vector>
 
 #include "platform/terminal/keymap.h"
@@ -25,3 +26,7 @@ int cursesColumns();
 
 // The key strings of the terminal's description, for the keys the program knows.
 std::vector<KeySequence> cursesKeyStrings();
+// The same for the description TERM names, without a terminal, and one string of it by its
+// terminfo name (empty where it has none); for tests and tools.
+std::vector<KeySequence> keyStringsOf(const char* term);
+std::string keyStringOf(const char* term, const char* name);

@@ -51,6 +51,10 @@ constexpr std::array capabilityTable = {
     KeyCapability{"kent", keyEnter}, KeyCapability{"ka1", keyHome}, KeyCapability{"ka3", keyPgUp},
     KeyCapability{"kc1", keyEnd},   KeyCapability{"kc3", keyPgDn},  KeyCapability{"kf11", keyF11},
     KeyCapability{"kf12", keyF12},  KeyCapability{"kcbt", keyShiftTab}, KeyCapability{"kb2", keyKeypad5},
+    // Ctrl+Home and Ctrl+End, where the description names them (its extended capabilities).
+    // Shift+F9 has no name of its own: each kind of terminal numbers its shifted function keys
+    // its own way, and the sequence forms below know them all.
+    KeyCapability{"kHOM5", keyCtrlHome}, KeyCapability{"kEND5", keyCtrlEnd},
 };
 
 // What xterm and its kin, the Linux console and rxvt send, in normal and application modes.

@@ -15,6 +15,11 @@ constexpr Key keyEsc = 27;
 constexpr Key keyCtrlT = 20;
 constexpr Key keyCtrlY = 25;
 constexpr Key keyCtrlZ = 26;
+// The editor's find, replace, go-to and count commands.
+constexpr Key keyCtrlF = 6;
+constexpr Key keyCtrlG = 7;
+constexpr Key keyCtrlR = 18;
+constexpr Key keyCtrlW = 23;
 
 constexpr Key keyF1 = extendedKey(59);
 constexpr Key keyF2 = extendedKey(60);
@@ -36,6 +41,9 @@ constexpr Key keyDown = extendedKey(80);
 constexpr Key keyPgDn = extendedKey(81);
 constexpr Key keyIns = extendedKey(82);
 constexpr Key keyDel = extendedKey(83);
+constexpr Key keyShiftF9 = extendedKey(92);
+constexpr Key keyCtrlEnd = extendedKey(117);
+constexpr Key keyCtrlHome = extendedKey(119);
 
 // Keys the screens never take: the program knows them only to refuse them (a beep where the
 // screen beeps at a key it does not take). Their codes are those the PC's keyboard gives.
