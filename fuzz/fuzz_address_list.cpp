@@ -3,6 +3,7 @@
 // CSV (every field quoted) read again as the same records with the same delimiter.
 //
 // Input: one byte choosing the delimiter asked for (none, comma, semicolon, tab), then the file.
+#include <cctype>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const AddressList& list = *reading.list;
-  FUZZ_CHECK(list.delimiter == ',' || list.delimiter == ';' || list.delimiter == '\t' || options.delimiter == 0,
-             "a delimiter that was not asked for");
+  const unsigned char d = static_cast<unsigned char>(list.delimiter);
+  FUZZ_CHECK(d == '\t' || (d > ' ' && d < 127 && d != '"' && !std::isalnum(d)), "a delimiter no file can name");
   std::string again = quoted(list.header, list.delimiter);
   int lastLine = 0;
   for (const AddressRow& row : list.rows) {

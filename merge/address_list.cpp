@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <cstdint>
 
 namespace {
@@ -76,6 +77,12 @@ int headerFields(std::string_view text, char d) {
     }
   }
   return fields;
+}
+
+// What "sep=X" may name: a tab, or a printable ASCII character that is neither a letter, a digit
+// nor the quote.
+bool namesDelimiter(char c) {
+  return c == '\t' || (c > ' ' && c < 127 && c != '"' && !std::isalnum(static_cast<unsigned char>(c)));
 }
 
 }  // namespace
@@ -243,7 +250,7 @@ AddressListReading readAddressList(std::string_view bytes, const AddressListOpti
   int skippedLines = 0;
   char delimiter = options.delimiter;
   // "sep=X" on a line of its own before the header names the delimiter.
-  if (startsWith(body, "sep=") && body.size() >= 5 && body[4] != '\r' && body[4] != '\n' && body[4] != '"' &&
+  if (startsWith(body, "sep=") && body.size() >= 5 && namesDelimiter(body[4]) &&
       (body.size() == 5 || body[5] == '\n' || body[5] == '\r')) {
     delimiter = body[4];
     body.remove_prefix(5);

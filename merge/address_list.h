@@ -14,7 +14,8 @@
 // the field, as spreadsheets read such files. A quote that is opened and never closed is
 // refused: it would swallow the rest of the file into one value.
 //
-// The delimiter is the one a first line "sep=X" names (that line is no record), else the one
+// The delimiter is the one a first line "sep=X" names (that line is no record; X a tab or an
+// ASCII punctuation character, blank excluded), else the one
 // asked for, else whichever of comma, semicolon and tab splits the header into the most
 // fields (comma when they tie). The first record is the header: the columns' names. Records
 // that are empty lines are skipped.

@@ -116,6 +116,7 @@ TEST(AddressListDelimiter, MostFieldsWinsUnlessNamed) {
       {"sep=;\na,b;c\n", '\t', ';', 2},  // the file's own word holds
       {"sep=\t\r\na,b\tc\r\n", 0, '\t', 2},
       {"sep=,x\n", 0, ',', 2},  // not a sep line: its own header
+      {"sep=1\na1b\n", 0, ',', 1},  // a digit is no delimiter
   };
   for (const Case& c : cases) {
     AddressListReading r = readAddressList(c.text, {c.asked, ""});

@@ -16,7 +16,7 @@ for path in sys.argv[3:]:
         text = f.read()
     if text.startswith('\ufeff'):
         text = text[1:]
-    if text.startswith('sep=') and len(text) >= 5 and text[4] not in '\r\n"' and text[5:6] in ('', '\n', '\r'):
+    if text.startswith('sep=') and len(text) >= 5 and (text[4] == '\t' or (' ' < text[4] < '\x7f' and text[4] != '"' and not text[4].isalnum())) and text[5:6] in ('', '\n', '\r'):
         text = text[5:]
         text = text[2:] if text.startswith('\r\n') else text[1:]
     for record in csv.reader(io.StringIO(text, newline=''), delimiter=delimiter):
