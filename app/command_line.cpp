@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "library/import_export.h"
 #include "library/kept_letters.h"
+#include "merge/merge_command.h"
 #include "library/library_files.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
@@ -20,6 +21,10 @@ constexpr const char* usage =
     "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "       letters --recover\n"
     "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
+    "       letters --merge [standard|personal] TITLE|STEM --data FILE [--rows A-B]\n"
+    "               [--delimiter comma|semicolon|tab] [--encoding NAME] [--strict]\n"
+    "               --check | --pdf -o FILE|- | --pdf-each -o DIR [--name TEMPLATE]\n"
+    "               | --text -o DIR [--name TEMPLATE] | --print [--jobs each]\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -47,6 +52,14 @@ constexpr const char* usage =
     "             moves to recovered/. Exit status as --import's.\n"
     "  --pdf      write one letter as the PDF a print of it makes (FILE replaced\n"
     "             whole, - for standard output). Exit status 0, or 1 when refused.\n"
+    "  --merge    fill the letter's fields ({{NAME}}, {{NAME|TEXT}}, {{DATE}}) from each\n"
+    "             row of an address list (CSV: comma, semicolon or tab; UTF-8, UTF-16 or\n"
+    "             Windows-1252, found from the file) and write every letter into one\n"
+    "             PDF, a PDF or text file each into DIR (named by row, or by TEMPLATE's\n"
+    "             fields; never over a file), or print them as one job (--jobs each: one\n"
+    "             each). --check shows the columns, the fields and letter 1. Every row is\n"
+    "             checked first: anything refused, nothing goes out. Exit status 0, 1 when\n"
+    "             refused (each said why on standard error), 2 outside a package.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -198,6 +211,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments[0] == "--export") return exportOption(arguments, out, err);
   if (arguments[0] == "--import") return importOption(arguments, out, err);
   if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
+  if (arguments[0] == "--merge") return mergeOption(arguments, out, err, inPackage);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);
