@@ -232,7 +232,10 @@ Next showLetterList() {
           pageDown();
           break;
         case keyF3:
-          printSelectedLetter();
+          if (!printSelectedLetter()) {
+            deleted = true;  // another screen was shown: the list is drawn anew
+            break;
+          }
           drawHintRows();
           firstPage();
           break;

@@ -2,7 +2,11 @@
 #include "merge/merge_batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "library/plain_text.h"
 #include "platform/text/codepage.h"
@@ -177,10 +181,12 @@ bool mergeBatch(const LetterBuffer& form, std::string_view listBytes, std::strin
       if (keys[k].empty()) continue;
       std::string value;
       if (k < row.values.size()) {
-        int column = 0;
+        int column = 0, unusedPlain = 0;
         char32_t bad = 0;
-        if (!valueInCodePage(row.values[k], options.strict, value, batch.plainCharacters, column, bad)) {
-          bool used = std::find(batch.fields.begin(), batch.fields.end(), keys[k]) != batch.fields.end();
+        // Only the values the letter uses count: a column it leaves alone refuses nothing.
+        const bool used = std::find(batch.fields.begin(), batch.fields.end(), keys[k]) != batch.fields.end();
+        if (!valueInCodePage(row.values[k], options.strict, value, used ? batch.plainCharacters : unusedPlain, column,
+                             bad)) {
           if (used)
             batch.refusals.push_back(where + ", field " + fieldPlace(fields, keys[k]) + ": character " +
                                      std::to_string(column) + " of the value, " + shown(bad) +
@@ -207,3 +213,27 @@ bool mergeBatch(const LetterBuffer& form, std::string_view listBytes, std::strin
                              " characters the PC character set lacks are taken as plain ones (--strict refuses them)");
   return batch.refusals.empty();
 }
+
+bool readAddressListFile(const std::string& path, std::string& bytes, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = std::filesystem::exists(path, ec) ? "not a plain file" : "no such file";
+    return false;
+  }
+  if (std::filesystem::file_size(path, ec) > addressListSizeLimit) {
+    why = "larger than " + std::to_string(addressListSizeLimit / (1024 * 1024)) + " MB: no address list";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    why = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+

@@ -64,3 +64,7 @@ bool valueInCodePage(std::string_view utf8, bool strict, std::string& out, int& 
 // "--rows A-B", "A-" or "A" as the first and last row (0 for "to the end"); false when it is
 // none of these.
 bool parseRowRange(std::string_view text, int& first, int& last);
+
+// The bytes of an address list's file; false with the reason (no such file, not a plain file,
+// larger than addressListSizeLimit, unreadable).
+bool readAddressListFile(const std::string& path, std::string& bytes, std::string& why);

@@ -241,29 +241,6 @@ bool sendJob(const PrinterSetting& setting, const std::string& title, const std:
   return ok;
 }
 
-bool readListFile(const std::string& path, std::string& bytes, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    why = std::filesystem::exists(path, ec) ? "not a plain file" : "no such file";
-    return false;
-  }
-  if (std::filesystem::file_size(path, ec) > addressListSizeLimit) {
-    why = "larger than " + std::to_string(addressListSizeLimit / (1024 * 1024)) + " MB: no address list";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "it cannot be read";
-    return false;
-  }
-  return true;
-}
-
 void report(const MergeBatch& batch, std::FILE* err) {
   for (const std::string& w : batch.warnings) std::fprintf(err, "letters: warning: %s\n", printableText(w).c_str());
   for (const std::string& r : batch.refusals) std::fprintf(err, "letters: %s\n", printableText(r).c_str());
@@ -528,7 +505,7 @@ int mergeOption(const std::vector<std::string>& arguments, std::FILE* out, std::
   NamedLetter form;
   if (readNamedLetter(request.kinds, request.selector, form, err) != exitTransferDone) return exitMergeRefused;
   std::string bytes, why;
-  if (!readListFile(request.data, bytes, why)) {
+  if (!readAddressListFile(request.data, bytes, why)) {
     std::fprintf(err, "letters: %s: %s\n", printableText(request.data).c_str(), why.c_str());
     return exitMergeRefused;
   }
