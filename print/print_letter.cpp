@@ -188,6 +188,7 @@ void printLetters(const std::string& jobTitle, const std::vector<PrintedLetter>&
     // Each letter starts on a new sheet with its own page numbers, as if printed alone.
     for (const PrintedLetter& l : letters) {
       LetterBuffer copy = *l.letter;  // the marks become blanks in the copy only
+      setTrap(stopKey, TrapState::On);  // each letter's last page ends with the trap off
       printPages(copy, l.lines);
     }
   } catch (const PrintingStopped&) {
