@@ -11,6 +11,7 @@
 #include "platform/terminal/keyboard.h"
 #include "print/print.h"
 #include "print/printed_pages.h"
+#include "support/e2e.h"
 #include "support/library_builder.h"
 #include "support/spooler.h"
 
@@ -173,4 +174,38 @@ TEST_F(PrintQuestionMerge, ARefusedListIsShownAndNothingPrints) {
   type({keyEnter, keyEsc});
   EXPECT_FALSE(printSelectedLetter());
   EXPECT_FALSE(exists("LPT1"));
+}
+
+// The real program in a terminal: F3, F5, the name completed with Tab, two letters looked at,
+// and the batch printed to LPT1 as one job; the list comes back whole.
+TEST_F(PrintQuestionMerge, TheBatchInATerminal) {
+  SKIP_WITHOUT_E2E();
+  E2eRun run(dir);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  run.keys({"F3"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  run.keys({"F5"});
+  ASSERT_TRUE(run.waitForText("Type the address list's file name"));
+  run.text("cus");
+  run.keys({"Tab"});
+  ASSERT_TRUE(run.waitForText("FILE:  customers.csv"));
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("LETTER 1 OF 3"));
+  EXPECT_NE(run.row(3).find("Jürgen Müller"), std::string::npos) << run.row(3);
+  run.keys({"PgDn"});
+  ASSERT_TRUE(run.waitForText("LETTER 2 OF 3"));
+  EXPECT_NE(run.row(3).find("O'Brien & Sons"), std::string::npos) << run.row(3);
+  EXPECT_NE(run.row(5).find("Cork"), std::string::npos) << run.row(5);
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  ASSERT_TRUE(run.waitForText("REMINDER"));
+  std::vector<std::vector<std::string>> printed = sheets();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[2].front(), "Smith, Jane");
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"Escape"});
+  EXPECT_EQ(run.waitForExit(), 0);
 }
