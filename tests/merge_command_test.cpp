@@ -114,6 +114,13 @@ TEST_F(MergeCommand, OnePdfHoldsEveryLetterEachOnItsOwnSheets) {
   auto pages = pdfPages(dir / "rows.pdf");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0][2], "O'Brien & Sons");
+  // A PDF a row, named by the row.
+  r = letters({"--merge", "REMINDER", "--data", fixture("customers-comma-utf8.csv"), "--pdf-each", "-o", "each"});
+  ASSERT_EQ(r.status, 0) << lastErr;
+  EXPECT_EQ(r.out, "each/1.pdf\neach/2.pdf\neach/3.pdf\n");
+  pages = pdfPages(dir / "each/3.pdf");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0][2], "Smith, Jane");
 }
 
 // Each refusal names its row, the field and where the field stands; nothing is written.
@@ -201,6 +208,9 @@ TEST_F(MergeCommand, AFilePerRowIsNamedByItsFieldsAndNeverWrittenOver) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 2 makes the name Town.txt"), std::string::npos) << r.err;
   EXPECT_FALSE(exists("two/Town.txt"));
+  r = runCaptured({"--merge", "REMINDER", "--data", "list.csv", "--text", "-o", "two", "--name", "{{City}} {{ROW}}"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "two/Town 1.txt\ntwo/Town 2.txt\ntwo/Town 3.txt\n");
   r = runCaptured({"--merge", "REMINDER", "--data", "list.csv", "--text", "-o", "rows"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "rows/1.txt\nrows/2.txt\nrows/3.txt\n");
