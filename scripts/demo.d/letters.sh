@@ -128,8 +128,8 @@ letters.append(("ORDER CONFIRMATION", letter(
     "{{Delivery Date}}:",
     [line("    Quantity   Item                              Price"),
      line("    --------   -------------------------------   ----------"),
-     line("    {{Qty 1}}  {{Item 1}}  {{Price 1}}"),
-     line("    {{Qty 2}}  {{Item 2}}  {{Price 2}}"), line()],
+     line("    {{Qty 1}}  {{Item 1}}                        {{Price 1}}"),
+     line("    {{Qty 2}}  {{Item 2}}                        {{Price 2}}"), line()],
     "Our terms are thirty days net from the date of the invoice, which will follow with the "
     "goods. Please check the delivery against this list and tell us within seven days of any "
     "difference.",
