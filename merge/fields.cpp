@@ -312,7 +312,9 @@ std::string todaysDate(std::time_t now) {
   std::tm tm{};
   localtime_r(&now, &tm);
   char buffer[256];
-  const size_t n = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, loc);
+  size_t n = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, loc);
+  // A format that gives nothing (or more than the buffer holds) gives the locale's long form.
+  if (n == 0) n = strftime_l(buffer, sizeof buffer, longDateFormat(loc).c_str(), &tm, loc);
   std::string date = codePageText(asUtf8(std::string(buffer, n), loc));
   freelocale(loc);
   // A date is a few words on one line: what a format makes beyond a line is cut.
