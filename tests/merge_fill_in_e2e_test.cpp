@@ -33,14 +33,23 @@ class FillInEndToEnd : public LibraryTest {
   std::vector<std::string> fillInReminder(const std::string& locpath, const std::string& locale,
                                           const std::string& title, const std::string& expectedDate) {
     const std::string form = readFile("A/STND1.LET");
+    // A program built with AddressSanitizer wants its runtime first among the libraries; the
+    // clock's library goes before it, which the sanitizer is told to allow.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     E2eRun run(dir, {"LOCPATH=" + locpath, "LC_ALL=" + locale, "TZ=UTC", std::string("LD_PRELOAD=") + fakeTimeLibrary,
-                     "FAKETIME=@2027-03-03 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
-    EXPECT_TRUE(run.waitForText("MANAGEMENT MENU"));
+                     "FAKETIME=@2027-03-03 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                     std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
+    // Each screen must come before the keys for it; once one does not, the rest cannot.
+    auto shown = [&](const std::string& text) {
+      if (run.waitForText(text)) return true;
+      ADD_FAILURE() << "not shown: " << text;
+      return false;
+    };
+    if (!shown("MANAGEMENT MENU")) return {};
     run.keys({"1", "Enter"});
-    EXPECT_TRUE(run.waitForText("F5 -FILL IN"));
-    EXPECT_TRUE(run.waitForText("PAYMENT REMINDER"));
+    if (!shown("F5 -FILL IN") || !shown("PAYMENT REMINDER")) return {};
     run.keys({"F5"});
-    EXPECT_TRUE(run.waitForText("Type the name of your document and press Enter."));
+    if (!shown("Type the name of your document and press Enter.")) return {};
     run.text(title);
     run.keys({"Enter"});
     const std::vector<std::pair<std::string, std::string>> answers = {
@@ -49,20 +58,16 @@ class FillInEndToEnd : public LibraryTest {
         {"Invoice Date", "3 February 2027"}, {"Amount", "1,250.00"}, {"Due Date", "5 March 2027"}};
     for (size_t n = 0; n < answers.size(); ++n) {
       const std::string label = "FIELD " + std::to_string(n + 1) + " OF 10:  " + answers[n].first;
-      EXPECT_TRUE(run.waitForText(label)) << label;
-      if (n + 1 == answers.size()) {
-        EXPECT_TRUE(run.waitForText("ENTER -FILL IN THE LETTER"));
-      }
+      if (!shown(label)) return {};
+      if (n + 1 == answers.size() && !shown("ENTER -FILL IN THE LETTER")) return {};
       if (!answers[n].second.empty()) run.text(answers[n].second);
       run.keys({"Enter"});
     }
-    EXPECT_TRUE(run.waitForText(expectedDate));
-    EXPECT_TRUE(run.waitForText(" L= 1 C= 1"));
+    if (!shown(expectedDate) || !shown(" L= 1 C= 1")) return {};
     run.keys({"F8"});
-    EXPECT_TRUE(run.waitForText("PERSONAL FORMS/LETTERS"));
-    EXPECT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    if (!shown("PERSONAL FORMS/LETTERS") || !shown("Select a form or letter and press Enter.")) return {};
     run.keys({"Escape"});
-    EXPECT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    if (!shown("MANAGEMENT MENU")) return {};
     run.keys({"Escape"});
     EXPECT_TRUE(run.waitForExit().has_value());
 
