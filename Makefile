@@ -3,7 +3,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libncurses-dev python3 pkgconf libcups2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
 # The compiler runtime of the fuzz build is named after the release's clang: see ensure-packages.sh.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev \
-  cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core locales glusterfs-server glusterfs-client strace
+  cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core locales glusterfs-server glusterfs-client strace faketime
 
 # The tests work in a temporary directory of this checkout's own (scripts/test-leftovers.sh),
 # and each part of the test command ends by checking that they left nothing behind there: no

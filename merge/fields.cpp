@@ -2,9 +2,9 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -226,10 +226,26 @@ std::string codePageText(std::string_view utf8) {
   return out;
 }
 
-// The locale's text (in its own character set) as UTF-8.
-std::string asUtf8(const std::string& text, locale_t loc) {
-  const char* codeset = nl_langinfo_l(CODESET, loc);
-  if (!codeset || std::strcmp(codeset, "UTF-8") == 0) return text;
+// The user's LC_TIME (from LC_ALL, LC_TIME or LANG) for the life of the object, the program's
+// own before and after: dates are the only text the program writes in the user's locale.
+// (Switching the category and back, rather than a locale object of its own, leaves nothing of
+// the C library's locale loading behind with each date.)
+struct UsersTimeLocale {
+  std::string before;
+  UsersTimeLocale() {
+    const char* now = std::setlocale(LC_TIME, nullptr);
+    before = now ? now : "C";
+    if (!std::setlocale(LC_TIME, "")) std::setlocale(LC_TIME, "C");
+  }
+  ~UsersTimeLocale() { std::setlocale(LC_TIME, before.c_str()); }
+  UsersTimeLocale(const UsersTimeLocale&) = delete;
+  UsersTimeLocale& operator=(const UsersTimeLocale&) = delete;
+};
+
+// The locale's date text (in the character set of its LC_TIME) as UTF-8.
+std::string asUtf8(const std::string& text) {
+  const char* codeset = nl_langinfo(_NL_TIME_CODESET);
+  if (!codeset || !*codeset || std::strcmp(codeset, "UTF-8") == 0) return text;
   iconv_t cd = iconv_open("UTF-8", codeset);
   if (cd == reinterpret_cast<iconv_t>(-1)) return text;
   std::string in = text, out(text.size() * 4 + 4, '\0');
@@ -245,9 +261,9 @@ std::string asUtf8(const std::string& text, locale_t loc) {
 
 // The long date form that goes with the locale's numeric one: the day, the month's name and the
 // year in the numeric form's order; a day followed by a full stop keeps it ("3. Januar 2027").
-std::string longDateFormat(locale_t loc) {
-  const char* numeric = nl_langinfo_l(D_FMT, loc);
-  const std::string f = numeric ? numeric : "%m/%d/%y";
+std::string longDateFormat() {
+  const char* numeric = nl_langinfo(D_FMT);
+  const std::string f = numeric && *numeric ? numeric : "%m/%d/%y";
   const size_t day = f.find_first_of("de");
   const size_t month = f.find('m');
   const size_t year = f.find_first_of("yY");
@@ -304,17 +320,20 @@ void addBuiltInFields(FieldValues& values) {
 std::string todaysDate() { return todaysDate(std::time(nullptr)); }
 
 std::string todaysDate(std::time_t now) {
-  locale_t loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-  std::string format;
-  if (const char* own = std::getenv("LETTERS_DATE_FORMAT"); own && *own) format = own;
-  else format = longDateFormat(loc);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buffer[256];
-  const size_t n = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, loc);
-  std::string date = codePageText(asUtf8(std::string(buffer, n), loc));
-  freelocale(loc);
+  std::string date;
+  {
+    UsersTimeLocale users;
+    std::string format;
+    if (const char* own = std::getenv("LETTERS_DATE_FORMAT"); own && *own) format = own;
+    else format = longDateFormat();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buffer[256];
+    size_t n = std::strftime(buffer, sizeof buffer, format.c_str(), &tm);
+    // A format that gives nothing (or more than the buffer holds) gives the locale's long form.
+    if (n == 0) n = std::strftime(buffer, sizeof buffer, longDateFormat().c_str(), &tm);
+    date = codePageText(asUtf8(std::string(buffer, n)));
+  }
   // A date is a few words on one line: what a format makes beyond a line is cut.
   for (char& ch : date)
     if (!cp437Typeable(static_cast<unsigned char>(ch))) ch = ' ';

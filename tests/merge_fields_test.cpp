@@ -190,7 +190,8 @@ TEST(FieldsTest, TodaysDateInTheUsersLongForm) {
   const std::string gb = locales.make("en_GB", "UTF-8");
   const std::string de = locales.make("de_DE", "UTF-8");
   const std::string fr = locales.make("fr_FR", "UTF-8");
-  if (us.empty() || gb.empty() || de.empty() || fr.empty()) GTEST_SKIP() << "localedef cannot make the locales";
+  const std::string latin9 = locales.make("de_DE", "ISO-8859-15");
+  if (us.empty() || gb.empty() || de.empty() || fr.empty() || latin9.empty()) GTEST_SKIP() << "localedef cannot make the locales";
   setenv("TZ", "UTC", 1);
   tzset();
   const std::time_t march3 = 1804075200;  // 2027-03-03 12:00 UTC
@@ -204,7 +205,9 @@ TEST(FieldsTest, TodaysDateInTheUsersLongForm) {
       {gb, nullptr, "3 March 2027"},
       {de, nullptr, "3. M\x84rz 2027"},          // a-umlaut as the code page has it
       {fr, nullptr, "3 mars 2027"},
+      {latin9, nullptr, "3. M\x84rz 2027"},     // the month's name read in the locale's own set
       {de, "%A, %d.%m.%Y", "Mittwoch, 03.03.2027"},
+      {de, "%p", "3. M\x84rz 2027"},           // a format that gives nothing here
       {"C", nullptr, "March 3, 2027"},
   };
   for (const Case& c : cases) {
