@@ -235,8 +235,9 @@ Next showLetterList() {
           break;
         case keyF3:
           if (!printSelectedLetter()) {
-            deleted = true;  // another screen was shown: the list is drawn anew
-            break;
+            // The letters for an address list were shown: the list is drawn anew.
+            drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
+            drawBox();
           }
           drawHintRows();
           firstPage();
