@@ -4,7 +4,7 @@ BUILD_PACKAGES := g++ cmake make libncurses-dev python3 pkgconf libcups2-dev lib
 # The compiler runtime of the fuzz build is named after the release's clang: see ensure-packages.sh.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux clang 'libclang-rt-dev|libclang-rt-{clang}-dev' pkgconf libvterm-dev \
   cups-daemon cups-client cups-filters poppler-utils fonts-dejavu-core locales glusterfs-server glusterfs-client strace \
-  hunspell hunspell-en-us hunspell-en-gb hunspell-de-de hunspell-fr
+  hunspell hunspell-en-us hunspell-en-gb hunspell-de-de hunspell-fr faketime
 
 # The tests work in a temporary directory of this checkout's own (scripts/test-leftovers.sh),
 # and each part of the test command ends by checking that they left nothing behind there: no

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "library/import_export.h"
 #include "library/kept_letters.h"
+#include "merge/merge_command.h"
 #include "library/library_files.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
@@ -23,6 +24,10 @@ constexpr const char* usage =
     "       letters --recover\n"
     "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
     "       letters --spell [standard|personal] [TITLE|STEM ...] [--suggest]\n"
+    "       letters --merge [standard|personal] TITLE|STEM --data FILE [--rows A-B]\n"
+    "               [--delimiter comma|semicolon|tab] [--encoding NAME] [--strict]\n"
+    "               --check | --pdf -o FILE|- | --pdf-each -o DIR [--name TEMPLATE]\n"
+    "               | --text -o DIR [--name TEMPLATE] | --print [--jobs each]\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
     "letters shows its screens: the standard and personal libraries of forms and letters.\n"
@@ -57,6 +62,14 @@ constexpr const char* usage =
     "             made (no dictionary installed, a letter not found), 2 outside a\n"
     "             package. The dictionary: LETTERS_DICTIONARY, else spelling.conf's\n"
     "             \"dictionary = NAME\", else the locale's language, else en_US.\n"
+    "  --merge    fill the letter's fields ({{NAME}}, {{NAME|TEXT}}, {{DATE}}) from each\n"
+    "             row of an address list (CSV: comma, semicolon or tab; UTF-8, UTF-16 or\n"
+    "             Windows-1252, found from the file) and write every letter into one\n"
+    "             PDF, a PDF or text file each into DIR (named by row, or by TEMPLATE's\n"
+    "             fields; never over a file), or print them as one job (--jobs each: one\n"
+    "             each). --check shows the columns, the fields and letter 1. Every row is\n"
+    "             checked first: anything refused, nothing goes out. Exit status 0, 1 when\n"
+    "             refused (each said why on standard error), 2 outside a package.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -224,6 +237,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments[0] == "--import") return importOption(arguments, out, err);
   if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
   if (arguments[0] == "--spell") return spellOption(arguments, out, err);
+  if (arguments[0] == "--merge") return mergeOption(arguments, out, err, inPackage);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

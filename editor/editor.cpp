@@ -61,6 +61,7 @@ struct LetterHeld {
   LetterHeld(const LetterHeld&) = delete;
   LetterHeld& operator=(const LetterHeld&) = delete;
 };
+}  // namespace
 
 void drawTitleBar() {
   useHighlight();
@@ -88,6 +89,8 @@ void drawFrame() {
   for (int r = 23; r >= 3; --r) printAt(r, 3, r == 19 ? "\xCC" : "\xBA");
   printAt(2, 3, "\xC9");
 }
+
+namespace {
 
 Step saveAndLeave() {
   std::optional<Next> next = saveAndExit();

@@ -30,6 +30,8 @@ void drawWindowLine(int n);   // letter line n on its window row
 void refreshCursorCell();     // the cursor's cell in the normal pair
 void showStatus();
 void drawEditorLegend();      // rows 20-23; leaves the normal pair selected
+void drawTitleBar();          // row 1: the letter's title, centred, in the highlight pair
+void drawFrame();             // the double frame around the window and the legend
 void writeLineText(int row, int n);  // text columns 1-72 of line n at screen columns 5-76, normal pair
 
 Step insertModeOn();

@@ -12,6 +12,7 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "library/stranded_index.h"
+#include "merge/fill_in_screen.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "print/print.h"
@@ -24,7 +25,7 @@ constexpr int titleColumn = 16;
 
 constexpr std::string_view selectHint = "Select a form or letter and press Enter.";
 constexpr std::string_view commandLine =
-    "           CURSOR KEYS -SELECT FORM/LETTER     F10 -DELETE FORM/LETTER          ";
+    "    CURSOR KEYS -SELECT FORM/LETTER    F5 -FILL IN    F10 -DELETE FORM/LETTER   ";
 constexpr std::string_view noLettersMessage =
     " Since you have no letters, you must create one before editing. ";
 
@@ -99,8 +100,9 @@ void drawHintRows() {
   useHighlight();
   printAt(22, 1, commandLine);
   useReversedHighlight();
-  printAt(22, 11, " CURSOR KEYS ");
-  printAt(22, 47, " F10 ");
+  printAt(22, 4, " CURSOR KEYS ");
+  printAt(22, 39, " F5 ");
+  printAt(22, 54, " F10 ");
 }
 
 void drawPage() {
@@ -232,9 +234,20 @@ Next showLetterList() {
           pageDown();
           break;
         case keyF3:
-          printSelectedLetter();
+          if (!printSelectedLetter()) {
+            // The letters for an address list were shown: the list is drawn anew.
+            drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
+            drawBox();
+          }
           drawHintRows();
           firstPage();
+          break;
+        case keyF5:  // a new personal letter filled in from the highlighted form
+          if (std::optional<Next> next = fillInSelectedLetter()) return *next;
+          drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
+          drawBox();
+          drawHintRows();
+          drawPage();
           break;
         case keyF10:
         case keyDel:  // as F10: some terminals keep F10 for their own menu

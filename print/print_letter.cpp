@@ -12,6 +12,7 @@
 #include "print/print.h"
 #include "print/print_job.h"
 #include "print/printed_pages.h"
+#include "merge/address_list_print.h"
 
 namespace {
 constexpr int stopKey = 10;  // F10
@@ -41,15 +42,18 @@ void emptyLines(int count) {
 
 void startPage() { emptyLines(topMarginLines); }
 
-// The ready prompt: true for Enter, false for Esc; every other key beeps.
-bool printerReady() {
+// The ready prompt: Enter prints, Esc goes back, F5 prints for an address list; every other
+// key beeps.
+enum class Ready { print, back, addressList };
+Ready printerReady() {
   useHighlight();
   hideCursor();
   printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
   for (;;) {
     Key k = waitKey();
-    if (k == keyEsc) return false;
-    if (k == keyEnter) return true;
+    if (k == keyEsc) return Ready::back;
+    if (k == keyEnter) return Ready::print;
+    if (k == keyF5) return Ready::addressList;
     beep();
   }
 }
@@ -71,14 +75,13 @@ std::string jobTitle() {
   return end == std::string::npos ? "letter" : title.substr(0, end + 1);
 }
 
-void printPages() {
-  Program& p = program();
+void printPages(LetterBuffer& letter, int lineCount) {
   startPage();
   page = PagePosition{};
-  int count = std::min(p.lineCount, letterLines);
+  int count = std::min(lineCount, letterLines);
   for (int j = 1; j <= count; ++j) {
     checkTraps();  // F10 pressed during the last line stops the job here
-    std::string& line = p.letter.line(j);
+    std::string& line = letter.line(j);
     blankParagraphMark(line);
     if (startsNewPage(line, page)) {
       // A page number line is never cut short by F10.
@@ -125,7 +128,7 @@ void printLetter() {
     throw;
   }
   try {
-    printPages();
+    printPages(program().letter, program().lineCount);
   } catch (const PrintingStopped&) {
     // F10: what was printed so far is the job
   }
@@ -148,12 +151,49 @@ void stopPrinting() {
   throw PrintingStopped{};
 }
 
-void printSelectedLetter() {
+bool printSelectedLetter() {
   useNormal();
   printAt(22, 1, std::string(80, ' '));
   useHighlight();
   printAt(23, 1, std::string(80, ' '));
-  if (printerReady()) printLetter();
+  Ready ready = printerReady();
+  if (ready == Ready::addressList) {
+    printForAddressList();
+    return false;
+  }
+  if (ready == Ready::print) printLetter();
   useHighlight();
   drawKeyLegend(program().list.legendMask);
+  return true;
+}
+
+void printLetters(const std::string& jobTitle, const std::vector<PrintedLetter>& letters) {
+  showPrinting();
+  attachTrap(stopKey, stopPrinting);
+  alsoTrapKey(stopKey, keyEsc);
+  setTrap(stopKey, TrapState::On);
+  std::optional<PrintJob> job;
+  try {
+    job.emplace(jobTitle);
+  } catch (const PrintingStopped&) {
+    setTrap(stopKey, TrapState::Off);
+    printerClose();
+    return;
+  } catch (...) {
+    setTrap(stopKey, TrapState::Off);
+    printerClose();
+    throw;
+  }
+  try {
+    // Each letter starts on a new sheet with its own page numbers, as if printed alone.
+    for (const PrintedLetter& l : letters) {
+      LetterBuffer copy = *l.letter;  // the marks become blanks in the copy only
+      setTrap(stopKey, TrapState::On);  // each letter's last page ends with the trap off
+      printPages(copy, l.lines);
+    }
+  } catch (const PrintingStopped&) {
+    // F10 or Esc: what was printed so far is the job
+  }
+  setTrap(stopKey, TrapState::Off);
+  job->finish();
 }

@@ -64,9 +64,9 @@ TEST_F(LetterListTest, OneLetterInItsBox) {
   EXPECT_EQ(row(21, 21, 40), "Select a form or letter and press Enter.");
   EXPECT_EQ(cell(21, 21).attr, normal());
   EXPECT_EQ(row(22),
-            "           CURSOR KEYS -SELECT FORM/LETTER     F10 -DELETE FORM/LETTER          ");
+            "    CURSOR KEYS -SELECT FORM/LETTER    F5 -FILL IN    F10 -DELETE FORM/LETTER   ");
   for (int c = 1; c <= 80; ++c) {
-    bool label = (c >= 11 && c <= 23) || (c >= 47 && c <= 51);
+    bool label = (c >= 4 && c <= 16) || (c >= 39 && c <= 42) || (c >= 54 && c <= 58);
     EXPECT_EQ(cell(22, c).attr, label ? reversedHighlight() : highlight()) << c;
   }
   EXPECT_EQ(mask(), "1101100");
@@ -179,7 +179,7 @@ TEST_F(LetterListTest, PrintingFromPageTwoReturnsToAFullFirstPage) {
   EXPECT_EQ(program().list.pageTop, 1);
   EXPECT_EQ(row(18, 16, 9), "LETTER 13");
   EXPECT_TRUE(highlighted(6));
-  EXPECT_EQ(row(22, 12, 11), "CURSOR KEYS");
+  EXPECT_EQ(row(22, 5, 11), "CURSOR KEYS");
   EXPECT_EQ(mask(), "1101110");
 }
 
@@ -273,7 +273,7 @@ TEST_F(LetterListTest, CancelledDeletionRedrawsTheFirstPage) {
   EXPECT_EQ(program().list.pageTop, 1);
   EXPECT_EQ(row(18, 16, 9), "LETTER 13");  // a whole first page, not the one entry of page 2
   EXPECT_TRUE(highlighted(6));
-  EXPECT_EQ(row(22, 12, 11), "CURSOR KEYS");
+  EXPECT_EQ(row(22, 5, 11), "CURSOR KEYS");
   EXPECT_EQ(row(23), std::string(legendText));
   EXPECT_EQ(mask(), "1101110");  // the labels keep what paging gave them
   EXPECT_EQ(cell(23, 66).attr, reversedHighlight());

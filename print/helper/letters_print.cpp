@@ -29,7 +29,9 @@
 
 namespace {
 constexpr int programSocket = 3;
-constexpr size_t inputLimit = 4 * 1024 * 1024;  // far more than a letter of 150 lines prints
+// Far more than a letter of 150 lines prints (some 15 KB): a batch of letters for an address
+// list is one job too, of some thousands of pages at most.
+constexpr size_t inputLimit = 64 * 1024 * 1024;
 
 // Everything on a descriptor up to its end; false on a read error or past the limit.
 bool readAll(int fd, std::string& out) {

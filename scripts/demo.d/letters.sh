@@ -6,7 +6,7 @@
 set -eu
 pkg=${1:-demo}
 exec python3 - "$pkg" <<'PYTHON'
-import os, struct, sys
+import os, re, struct, sys
 
 pkg = sys.argv[1]
 
@@ -56,7 +56,8 @@ def line(text=b"", mark=b"\r"):
 
 def paragraph(text):
     """A paragraph filled to 72 columns, its last line marked, then a blank line."""
-    words, lines, current = text.split(), [], ""
+    # A field with blanks inside ({{Invoice Date}}) stays in one piece on one line.
+    words, lines, current = re.findall(r"(?:[^\s{]|\{(?!\{)|\{\{[^}]*\}\})+", text), [], ""
     for w in words:
         if current and len(current) + 1 + len(w) > 72:
             lines.append(line(current, b" "))
@@ -85,160 +86,180 @@ def heading(text):
     return [line(text, PARAGRAPH), line()]
 
 rule = [line(b"\xc4" * 72, TOP_OF_PAGE)]
-salutation = [line("Dear [Name],"), line()]
-def closing(signer="[Your Name]", role="[Title]"):
+# The forms' fields: {{NAME}} is filled in from an address list or typed at F5 on the list;
+# {{NAME|TEXT}} gives TEXT when the value is empty, a line of empty fields is left out, and
+# {{DATE}} is today's date. addresses.csv holds the columns of the customer letters.
+address = [line("{{DATE}}"), line(), line("{{Name}}"), line("{{Street}}"), line("{{Street 2}}"),
+           line("{{Town}} {{Postcode}}"), line()]
+salutation = [line("{{Salutation|Dear Sir or Madam}},"), line()]
+def closing(signer="Margaret Hill", role="Office Manager"):
     return [line("Sincerely,"), line(), line(), line(signer), line(role)]
 
 letters = []
 
 letters.append(("PAYMENT REMINDER", letter(
-    b"[Date]", b"", b"[Customer Name]", b"[Street]", b"[Town, Postcode]", b"",
+    address,
     salutation,
-    "Our records show that invoice [number] of [date], for the amount of [amount], has not "
-    "yet been paid. The payment was due on [due date].",
+    "Our records show that invoice {{Invoice}} of {{Invoice Date}}, for the amount of "
+    "{{Amount}}, has not yet been paid. The payment was due on {{Due Date}}.",
     "If you have already sent your payment, please accept our thanks and disregard this "
     "reminder. Otherwise we would be grateful if you could settle the amount within the next "
     "fourteen days.",
     "Should there be any question about the invoice, please call our accounts office at "
-    "[telephone] and we will be glad to help.",
+    "0113 496 0500 and we will be glad to help.",
     closing())))
 
 letters.append(("SECOND PAYMENT REMINDER", letter(
-    b"[Date]", b"", b"[Customer Name]", b"[Street]", b"[Town, Postcode]", b"",
+    address,
     salutation,
-    "On [date] we wrote to remind you that invoice [number] for [amount] was overdue. We "
-    "have not received your payment or heard from you since then.",
-    "Please send the full amount by [final date]. If we do not hear from you by then, we "
+    "On {{Reminder Date}} we wrote to remind you that invoice {{Invoice}} for {{Amount}} was "
+    "overdue. We have not received your payment or heard from you since then.",
+    "Please send the full amount by {{Final Date}}. If we do not hear from you by then, we "
     "will have to stop further deliveries on account until the invoice is settled.",
     "If you are having difficulty paying, please contact us now. We would much rather agree "
     "a schedule of payments with you than take further steps.",
     closing())))
 
 letters.append(("ORDER CONFIRMATION", letter(
-    b"[Date]", b"", salutation,
-    "Thank you for your order number [order] of [date]. We are pleased to confirm the "
-    "following items, which will be delivered to the address on your order by [delivery "
-    "date]:",
+    address,
+    salutation,
+    "Thank you for your order number {{Order}} of {{Order Date}}. We are pleased to confirm "
+    "the following items, which will be delivered to the address on your order by "
+    "{{Delivery Date}}:",
     [line("    Quantity   Item                              Price"),
      line("    --------   -------------------------------   ----------"),
-     line("    [qty]      [description]                     [price]"),
-     line("    [qty]      [description]                     [price]"), line()],
+     line("    {{Qty 1}}  {{Item 1}}                        {{Price 1}}"),
+     line("    {{Qty 2}}  {{Item 2}}                        {{Price 2}}"), line()],
     "Our terms are thirty days net from the date of the invoice, which will follow with the "
     "goods. Please check the delivery against this list and tell us within seven days of any "
     "difference.",
     closing())))
 
 letters.append(("MEETING NOTICE", letter(
-    b"To:      All staff", b"From:    [Name]", b"Date:    [Date]", b"Subject: Staff meeting",
+    b"To:      All staff", b"From:    {{From}}", b"Date:    {{DATE}}", b"Subject: Staff meeting",
     b"",
-    "There will be a meeting for all staff on [day], [date], at [time] in the [room]. The "
-    "meeting will last about one hour.",
+    "There will be a meeting for all staff on {{Meeting Day}}, at {{Time}} in the {{Room}}. "
+    "The meeting will last about one hour.",
     "On the agenda are the results of the last quarter, the new holiday rota and the move "
-    "of the stock room. Please send any other items you would like to raise to me by [date].",
+    "of the stock room. Please send any other items you would like to raise to me by "
+    "{{Items By}}.",
     "If you cannot attend, please let your supervisor know beforehand.")))
 
 letters.append(("THANK YOU FOR YOUR ENQUIRY", letter(
-    b"[Date]", b"", salutation,
-    "Thank you for your enquiry about our [products or services]. We enclose our current "
-    "catalogue and price list.",
-    "Our representative for your area, [name], will be pleased to call on you and show you "
-    "samples at a time that suits you. You can reach [him/her] at [telephone].",
+    address,
+    salutation,
+    "Thank you for your enquiry about our {{Products|products and services}}. We enclose our "
+    "current catalogue and price list.",
+    "Our representative for your area, {{Representative}}, will be pleased to call on you and "
+    "show you samples at a time that suits you. You can reach our representative at "
+    "{{Telephone}}.",
     closing())))
 
 letters.append(("APPOINTMENT CONFIRMATION", letter(
-    b"[Date]", b"", salutation,
-    "This is to confirm your appointment with [name] on [day], [date], at [time] at our "
-    "office at [address].",
-    "If you need to change the time, please telephone [telephone] at least one day ahead so "
-    "that we can offer the time to someone else.",
+    address,
+    salutation,
+    "This is to confirm your appointment with {{With}} on {{Appointment Day}}, at "
+    "{{Time}} at our office at 14 Park Row, Leeds.",
+    "If you need to change the time, please telephone 0113 496 0500 at least one day ahead "
+    "so that we can offer the time to someone else.",
     closing())))
 
 letters.append(("CHANGE OF ADDRESS", letter(
-    b"[Date]", b"", b"Dear Customer,", b"",
-    "From [date] our offices and warehouse will be at a new address:",
-    [line("        [Company Name]"), line("        [New Street]"),
-     line("        [Town, Postcode]", PARAGRAPH), line()],
+    address,
+    salutation,
+    "From {{Moving Date}} our offices and warehouse will be at a new address:",
+    [line("        Hill & Baker Office Supplies"), line("        {{New Street}}"),
+     line("        {{New Town}} {{New Postcode}}", PARAGRAPH), line()],
     "Our telephone number stays the same. Please send all post and deliveries to the new "
     "address from that date.",
     closing())))
 
 letters.append(("JOB APPLICATION RECEIVED", letter(
-    b"[Date]", b"", salutation,
-    "Thank you for your application for the position of [position]. We have received a "
+    address,
+    salutation,
+    "Thank you for your application for the position of {{Position}}. We have received a "
     "large number of applications and are now reading them carefully.",
     "We expect to invite the applicants on our short list for interview during the week of "
-    "[date]. We will write to you again by then in any case.",
+    "{{Interview Week}}. We will write to you again by then in any case.",
     closing())))
 
 letters.append(("INTERVIEW INVITATION", letter(
-    b"[Date]", b"", salutation,
-    "We are pleased to invite you to an interview for the position of [position] on [day], "
-    "[date], at [time]. The interview will take about forty-five minutes.",
+    address,
+    salutation,
+    "We are pleased to invite you to an interview for the position of {{Position}} on "
+    "{{Interview Day}}, at {{Time}}. The interview will take about forty-five minutes.",
     "Please bring with you any certificates mentioned in your application. Travel expenses "
     "will be refunded at second class rail fare.",
     "Please confirm by telephone that you can attend.",
     closing())))
 
 letters.append(("OFFER OF EMPLOYMENT", letter(
-    b"[Date]", b"", salutation,
-    "Following your interview on [date], we are pleased to offer you the position of "
-    "[position] at a starting salary of [salary] a year, beginning on [start date].",
+    address,
+    salutation,
+    "Following your interview on {{Interview Date}}, we are pleased to offer you the position "
+    "of {{Position}} at a starting salary of {{Salary}} a year, beginning on {{Start Date}}.",
     "The first three months are a trial period, during which either side may end the "
     "employment with one week's notice. After that the notice period is one month.",
-    "Your working hours are [hours], Monday to Friday. You are entitled to [number] days of "
-    "paid holiday a year in addition to public holidays.",
+    "Your working hours are {{Hours|9.00 to 5.00}}, Monday to Friday. You are entitled to "
+    "{{Holiday Days|25}} days of paid holiday a year in addition to public holidays.",
     "Please sign and return the enclosed copy of this letter to show that you accept the "
     "offer. We look forward to welcoming you.",
     closing())))
 
 letters.append(("REGRET - POSITION FILLED", letter(
-    b"[Date]", b"", salutation,
-    "Thank you for coming to see us about the position of [position]. We enjoyed meeting "
+    address,
+    salutation,
+    "Thank you for coming to see us about the position of {{Position}}. We enjoyed meeting "
     "you, but we have now offered the position to another applicant.",
     "We will keep your application on file for six months and contact you if a suitable "
     "vacancy arises in that time.",
     closing())))
 
 letters.append(("PRICE INCREASE NOTICE", letter(
-    b"[Date]", b"", b"Dear Customer,", b"",
+    address,
+    salutation,
     "Because the cost of our materials has risen steadily over the past year, we must raise "
-    "our prices by [percent] per cent from [date].",
+    "our prices by {{Percent}} per cent from {{Increase Date}}.",
     "Orders received before that date will be charged at the present prices, even if they "
     "are delivered later. A new price list is enclosed.",
     "We thank you for your understanding and look forward to serving you as before.",
     closing())))
 
 letters.append(("COMPLAINT REPLY", letter(
-    b"[Date]", b"", salutation,
-    "Thank you for your letter of [date]. We are sorry to hear that the [item] you bought "
-    "from us did not work as it should.",
+    address,
+    salutation,
+    "Thank you for your letter of {{Letter Date}}. We are sorry to hear that the {{Item}} you "
+    "bought from us did not work as it should.",
     "Please return it to us with this letter, and we will either repair or replace it "
     "free of charge, as you prefer. We will of course refund the postage.",
     closing())))
 
 letters.append(("REFERENCE REQUEST", letter(
-    b"[Date]", b"", salutation,
-    "[Name] has applied to us for the position of [position] and has given your name as a "
-    "referee. We would be grateful for your opinion of [his/her] abilities and character.",
-    "In particular, we would like to know how long you have known [him/her], in what "
-    "capacity, and whether you would employ [him/her] again. Anything you tell us will be "
-    "treated in confidence.",
+    address,
+    salutation,
+    "{{Applicant}} has applied to us for the position of {{Position}} and has given your name "
+    "as a referee. We would be grateful for your opinion of the applicant's abilities and "
+    "character.",
+    "In particular, we would like to know how long you have known the applicant, in what "
+    "capacity, and whether you would employ the applicant again. Anything you tell us will "
+    "be treated in confidence.",
     "A stamped addressed envelope is enclosed for your reply.",
     closing())))
 
 letters.append(("MINUTES OF MEETING", letter(
-    b"MINUTES OF THE STAFF MEETING HELD ON [DATE]", b"",
-    b"Present: [names]", b"Apologies: [names]", b"",
+    b"MINUTES OF THE STAFF MEETING HELD ON {{MEETING DATE}}", b"",
+    b"Present: {{Present}}", b"Apologies: {{Apologies|none}}", b"",
     heading("1. Results of the quarter"),
-    "[Name] reported that sales for the quarter were [amount], [percent] per cent above the "
-    "same quarter last year. Costs rose less than expected.",
+    "{{Reported By}} reported that sales for the quarter were {{Sales}}, {{Percent}} per cent "
+    "above the same quarter last year. Costs rose less than expected.",
     heading("2. Holiday rota"),
-    "The new rota was agreed. Requests for the summer must reach [name] by [date].",
+    "The new rota was agreed. Requests for the summer must reach {{Rota Keeper}} by "
+    "{{Requests By}}.",
     heading("3. Stock room"),
-    "The stock room will move to the ground floor during the weekend of [date]. Volunteers "
-    "to help were asked to give their names to [name].",
+    "The stock room will move to the ground floor during the weekend of {{Move Weekend}}. "
+    "Volunteers to help were asked to give their names to {{Rota Keeper}}.",
     heading("4. Next meeting"),
-    "The next meeting will be held on [date] at [time].")))
+    "The next meeting will be held on {{Next Meeting}}.")))
 
 # Three long ones, several pages each, so that printing and scrolling have work to do.
 letters.append(("STAFF HANDBOOK - GENERAL RULES", letter(
@@ -328,7 +349,7 @@ letters.append(("TERMS AND CONDITIONS OF SALE", letter(
     "days unless they say otherwise.",
     heading("3. Payment"),
     "Payment is due within thirty days of the date of the invoice. The company may charge "
-    "interest on overdue amounts at [rate] per cent a month and may stop deliveries to a "
+    "interest on overdue amounts at 1.5 per cent a month and may stop deliveries to a "
     "customer whose account is overdue.",
     heading("4. Delivery"),
     "Delivery dates are given in good faith but are not guaranteed. The company is not "
@@ -341,7 +362,7 @@ letters.append(("TERMS AND CONDITIONS OF SALE", letter(
     "Until then the customer must store them separately and keep them insured.",
     heading("6. Returns"),
     "Goods may be returned only with the company's agreement. Goods made or ordered specially "
-    "for the customer cannot be returned. A handling charge of [percent] per cent may be "
+    "for the customer cannot be returned. A handling charge of 10 per cent may be "
     "made on goods returned for reasons other than a fault.",
     heading("7. Guarantee"),
     "The company will repair or replace goods that prove faulty within twelve months of "
@@ -361,42 +382,43 @@ letters.append(("TERMS AND CONDITIONS OF SALE", letter(
     "registered office.")))
 
 letters.append(("ANNUAL REPORT TO MEMBERS", letter(
-    b"ANNUAL REPORT TO MEMBERS", b"[Year]", b"",
+    b"ANNUAL REPORT TO MEMBERS", b"{{Year}}", b"",
     "Dear Members,",
     "It is my pleasure once again to report on the work of the association during the past "
     "year. It has been a busy year, and I am grateful to everyone who gave their time to "
     "make it a successful one.",
     heading("Membership"),
-    "Membership rose from [number] to [number] during the year. We welcomed [number] new "
+    "Membership rose from {{Members Before}} to {{Members Now}} during the year. We welcomed "
+    "{{New Members}} new "
     "members, many of whom came to us through the open day in the spring. Sadly, we also "
-    "record the deaths of [names], who served the association for many years.",
+    "record the deaths of {{In Memory Of}}, who served the association for many years.",
     heading("Meetings"),
-    "Ten monthly meetings were held, with an average attendance of [number]. The talks "
+    "Ten monthly meetings were held, with an average attendance of {{Attendance}}. The talks "
     "ranged from local history to modern office machines, and the discussion afterwards "
     "was often as lively as the talk itself.",
     heading("Finances"),
-    "The accounts, which are enclosed, show a surplus of [amount] for the year. The "
+    "The accounts, which are enclosed, show a surplus of {{Surplus}} for the year. The "
     "committee proposes that subscriptions stay at their present level for another year.",
     "We are most grateful to our sponsors for their continued support, without which the "
     "spring exhibition would not have been possible.",
     heading("The coming year"),
-    "The programme for next year is already taking shape. It includes a visit to [place] in "
+    "The programme for next year is already taking shape. It includes a visit to {{Visit To}} in "
     "June and a joint meeting with our neighbouring association in October.",
     "The committee would welcome offers of help with the newsletter, which needs a new "
     "editor from the autumn.",
     heading("Library and archive"),
-    "The library received [number] new books during the year, most of them gifts from "
+    "The library received {{New Books}} new books during the year, most of them gifts from "
     "members. The archive of old photographs has now been catalogued, and the catalogue may "
-    "be seen at any meeting. Our thanks go to [name] for many evenings of patient work.",
+    "be seen at any meeting. Our thanks go to {{Archivist}} for many evenings of patient work.",
     heading("Newsletter"),
     "Four issues of the newsletter appeared during the year. The editor thanks everyone who "
     "sent articles, letters and photographs, and asks for more: every member has a story "
     "worth telling, and the newsletter is the place to tell it.",
     heading("Annual general meeting"),
-    "The annual general meeting will be held on [date] at [time] at [place]. Nominations for "
-    "the committee should reach the secretary by [date].",
+    "The annual general meeting will be held on {{AGM}}. Nominations for the committee should "
+    "reach the secretary by {{Nominations By}}.",
     "Thank you all for your support.",
-    closing("[Chairman]", "Chairman"))))
+    closing("{{Chairman}}", "Chairman"))))
 
 index = b""
 for number, (title, lines) in enumerate(letters, start=1):
