@@ -125,7 +125,7 @@ TEST_F(WordListTest, SpellOnTheDemoPackage) {
   SpellingSetting setting("en_US");
   run = runLettersBinary({"--spell", "THANK YOU FOR YOUR ENQUIRY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "STND5:5:20: enquiry\nSTND5:6:13: catalogue\n");
+  EXPECT_EQ(run.out, "STND5:10:20: enquiry\nSTND5:11:24: catalogue\n");
   std::filesystem::current_path(dir);
 }
 
