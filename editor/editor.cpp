@@ -9,6 +9,7 @@
 #include "editor/editor_commands.h"
 #include "editor/layout_commands.h"
 #include "editor/recovery.h"
+#include "editor/selection.h"
 #include "library/library_screens.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -59,6 +60,8 @@ struct LetterHeld {
   LetterHeld& operator=(const LetterHeld&) = delete;
 };
 
+}  // namespace
+
 void drawTitleBar() {
   useHighlight();
   locate(1, 1, 0);
@@ -71,6 +74,15 @@ void drawTitleBar() {
   int length = static_cast<int>(n) + 1;
   printAt(1, 40 - (length + 1) / 2, std::string_view(title).substr(0, static_cast<size_t>(length)));
 }
+
+namespace {
+// While the editor runs, text the terminal pastes reaches it marked as a paste.
+struct PasteMarkersTaken {
+  PasteMarkersTaken() { setPasteMarkers(true); }
+  ~PasteMarkersTaken() { setPasteMarkers(false); }
+  PasteMarkersTaken(const PasteMarkersTaken&) = delete;
+  PasteMarkersTaken& operator=(const PasteMarkersTaken&) = delete;
+};
 
 void drawFrame() {
   setColours(frameColourOnNormal(), program().colours.normalBg);
@@ -101,6 +113,8 @@ Step discard() {
 
 Step dispatch(Key k) {
   noteCommand(k);
+  // Selecting, copying, cutting and pasting, and what a selection does to the other keys.
+  if (std::optional<Step> s = selectionKey(k)) return *s;
   switch (k) {
     case keyPgUp: return pageUp();
     case keyPgDn: return pageDown();
@@ -146,7 +160,10 @@ Step editorStep(Step step) {
       statusBehind = keyReadAhead();
       if (!statusBehind) showStatus();
       return Step::Cursor;
-    case Step::Cursor: placeCursor(); return Step::AwaitKey;
+    case Step::Cursor:
+      drawSelection();
+      placeCursor();
+      return Step::AwaitKey;
     case Step::AwaitKey: return dispatch(waitKey());
     case Step::Leave: break;
   }
@@ -156,6 +173,8 @@ Step editorStep(Step step) {
 Next enterEditor() {
   LetterHeld held;
   StatusBeforeWaits statusBeforeWaits;
+  PasteMarkersTaken pasteMarkers;
+  forgetSelection();
   // Inside the editor F4 sets tab stops rather than returning to the main program.
   setTrap(4, TrapState::Off);
   useNormal();

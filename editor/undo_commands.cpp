@@ -26,8 +26,9 @@ EditKind kindOfKey(Key k) {
   switch (k) {
     case keyUp: case keyDown: case keyLeft: case keyRight: case keyPgUp: case keyPgDn:
     case keyHome: case keyEnd: case keyIns: case keyF4: case keyEsc:
+    case keyCtrlB: case keyCtrlC: case keyCtrlS:
       return EditKind::Move;
-    case keyEnter: case keyBackspace: case keyTab:
+    case keyEnter: case keyBackspace: case keyTab: case keyCtrlX: case keyCtrlV: case keyCtrlO:
       return EditKind::Command;
     default:
       return isExtended(k) ? EditKind::Command : EditKind::Typing;

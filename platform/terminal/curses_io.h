@@ -4,6 +4,7 @@
 // back; drawing and reading keys go past it, with the control strings and key strings taken
 // from the description here. It is kept apart because the ncurses header's names (clear,
 // beep, ...) collide with the console's own.
+#include <string>
 #include <vector>
 
 #include "platform/terminal/keymap.h"
@@ -20,6 +21,9 @@ bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes);
 void cursesEnd();
 void cursesResume();  // take it again after cursesEnd(); the screen is then to be drawn anew
 void cursesResize(int rows, int cols);
+// The terminal's string that puts base64 text on its clipboard, from the description's form
+// (TerminalCodes::clipboardSet); empty when there is none.
+std::string clipboardCode(const std::string& clipboardSet, const std::string& base64);
 int cursesRows();
 int cursesColumns();
 

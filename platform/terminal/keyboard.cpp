@@ -8,6 +8,7 @@ namespace {
 Device theDevice;
 std::deque<Key> typeAhead;  // keys taken from the terminal but not yet delivered
 void (*drawingLeftBehind)() = nullptr;  // see setDrawingLeftBehind()
+bool pasteMarkersTaken = false;         // see setPasteMarkers()
 
 // One trap: its handler, its state, a press remembered while suspended, and whether its
 // handler is running (a press then reaches the handler's own key reading as a plain key).
@@ -118,6 +119,7 @@ Key readKey() {
     Key k = typeAhead.front();
     typeAhead.pop_front();
     if (k == keyRepaint) continue;  // scripted: the memory screen is never garbled
+    if ((k == keyPasteStart || k == keyPasteEnd) && !pasteMarkersTaken) continue;
     if (theDevice.terminal && !terminalFits()) {
       beep();  // the terminal became too small while the key waited
       continue;
@@ -133,6 +135,8 @@ Key readKey() {
 }
 
 void setDrawingLeftBehind(void (*draw)()) { drawingLeftBehind = draw; }
+
+void setPasteMarkers(bool taken) { pasteMarkersTaken = taken; }
 
 void beforeWait(Wait kind) {
   if (drawingLeftBehind && (kind != Wait::Key || typeAhead.empty())) drawingLeftBehind();

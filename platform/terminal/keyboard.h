@@ -63,6 +63,10 @@ bool keyWaiting();       // a key is queued (tests and the presenter)
 // (the editor's status) until they are used up, and the editor's undo takes them as one step.
 // Asks the terminal nothing.
 bool keyReadAhead();
+// The marks around text the terminal pastes (keyPasteStart, keyPasteEnd) reach only a screen
+// that takes them, from setPasteMarkers(true) until setPasteMarkers(false); elsewhere they are
+// dropped and the text between them reads as typed.
+void setPasteMarkers(bool taken);
 // Ctrl+L is never handed to a screen: it draws the whole terminal afresh. While the terminal is
 // too small for the screen, every other key is refused with a beep and acts nowhere.
 

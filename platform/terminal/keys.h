@@ -36,6 +36,31 @@ constexpr Key keyPgDn = extendedKey(81);
 constexpr Key keyIns = extendedKey(82);
 constexpr Key keyDel = extendedKey(83);
 
+// The grey keys with Shift, which the PC gives with their plain codes and a shift state the
+// program does not see: here they have codes of their own, above the PC's, for the editor's
+// selection. A screen that has no use for them refuses them as it refuses any key it does not
+// take.
+constexpr Key keyShiftUp = extendedKey(240);
+constexpr Key keyShiftDown = extendedKey(241);
+constexpr Key keyShiftLeft = extendedKey(242);
+constexpr Key keyShiftRight = extendedKey(243);
+constexpr Key keyShiftHome = extendedKey(244);
+constexpr Key keyShiftEnd = extendedKey(245);
+constexpr Key keyShiftPgUp = extendedKey(246);
+constexpr Key keyShiftPgDn = extendedKey(247);
+// The start and the end of text the terminal pastes (where it marks them): never handed to a
+// screen that has not asked for them (setPasteMarkers), so elsewhere a paste reads as typing.
+constexpr Key keyPasteStart = extendedKey(250);
+constexpr Key keyPasteEnd = extendedKey(251);
+
+// Control keys the editor gives commands to.
+constexpr Key keyCtrlB = 2;
+constexpr Key keyCtrlC = 3;
+constexpr Key keyCtrlO = 15;
+constexpr Key keyCtrlS = 19;
+constexpr Key keyCtrlV = 22;
+constexpr Key keyCtrlX = 24;
+
 // Keys the screens never take: the program knows them only to refuse them (a beep where the
 // screen beeps at a key it does not take). Their codes are those the PC's keyboard gives.
 constexpr Key keyShiftTab = extendedKey(15);
