@@ -10,6 +10,7 @@
 #include "editor/layout_commands.h"
 #include "editor/recovery.h"
 #include "editor/selection.h"
+#include "editor/title_prompt.h"
 #include "library/library_screens.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -140,6 +141,8 @@ Step dispatch(Key k) {
     case keyHome: return moveHome();
     case keyEnd: return moveEnd();
     case keyTab: return moveToNextTab();
+    case keyCtrlO: return insertAnotherLetter();
+    case keyCtrlS: return saveAsNewLetter();
     default: break;
   }
   if (isExtended(k)) {
