@@ -88,10 +88,11 @@ bool saveLetterAs(const std::string& title) {
   p.newLetter = false;
   p.letterRecord = saved.record;
   p.loadedStem = saved.fileStem;
-  {
-    OpenFile file(openLetterFile(letterFileName(personal, saved.fileStem)));
-    p.loadedFingerprint = contentFingerprint(file.file);
-  }
+  // What the letter file now holds, known without reading it again: past the save's commit
+  // point nothing may fail.
+  std::string bytes;
+  for (int i = 1; i <= storedLineCount(p.letter); ++i) bytes += p.letter.line(i);
+  p.loadedFingerprint = bytesFingerprint(bytes);
   p.storedLetter = p.letter;
   return true;
 }
