@@ -55,6 +55,7 @@ constexpr std::array capabilityTable = {
     KeyCapability{"kri", keyShiftUp}, KeyCapability{"kind", keyShiftDown}, KeyCapability{"kLFT", keyShiftLeft},
     KeyCapability{"kRIT", keyShiftRight}, KeyCapability{"kHOM", keyShiftHome}, KeyCapability{"kEND", keyShiftEnd},
     KeyCapability{"kPRV", keyShiftPgUp}, KeyCapability{"kNXT", keyShiftPgDn},
+    KeyCapability{"kUP", keyShiftUp}, KeyCapability{"kDN", keyShiftDown},
     // The marks around pasted text, where the terminal has them.
     KeyCapability{"PS", keyPasteStart}, KeyCapability{"PE", keyPasteEnd},
 };
