@@ -48,8 +48,12 @@ Step afterStep(bool taken, const EditCursor& c) {
 
 void noteCommand(Key k) {
   if (k == keyCtrlZ || k == keyCtrlY) return;  // they close the open command themselves
-  beforeCommand(program().history, program().letter, editCursor(), kindOfKey(k),
-                static_cast<char>(k), keyReadAhead());
+  EditHistory& h = program().history;
+  EditKind kind = kindOfKey(k);
+  // Enter among keys that came in together (a paste the terminal does not mark as one) stays
+  // in their typing run, so that the whole paste is one step.
+  if (k == keyEnter && h.open && h.openKind == EditKind::Typing && h.lastTypedAhead) kind = EditKind::Typing;
+  beforeCommand(h, program().letter, editCursor(), kind, static_cast<char>(k), keyReadAhead());
 }
 
 Step undoCommand() {
