@@ -170,6 +170,8 @@ TEST_F(PasteOnTerminal, ControlKeysReachTheEditorAndLibvtermsPasteIsOneStep) {
   run.type("xy\x1b[H\x02\x1b[C\x03\x1b[F\x16");
   VtermScreen vt(25, 80, true);
   ASSERT_TRUE(waitForRow(run, vt, 2, 4, "xyx ")) << rowText(vt, 2, 0, 80);
+  // What was copied is offered to the terminal's clipboard too ("x" in base64).
+  EXPECT_NE(run.shown.find("\x1b]52;c;eA==\x07"), std::string::npos);
   EXPECT_TRUE(waitForRow(run, vt, 0, 64, " L= 1 C= 4"));
 
   const std::string pasted = vt.pasteBytes("one\ntwo\nthree\n");
@@ -184,6 +186,18 @@ TEST_F(PasteOnTerminal, ControlKeysReachTheEditorAndLibvtermsPasteIsOneStep) {
   ASSERT_TRUE(waitForRow(run, vt, 0, 64, " L= 1 C= 1 ")) << rowText(vt, 0, 0, 80);
   EXPECT_EQ(rowText(vt, 2, 4, 10), "xyx   ");
   EXPECT_EQ(rowText(vt, 3, 4, 10), "      ");
+}
+
+// A terminal whose description has no way to set its clipboard is sent none.
+TEST_F(PasteOnTerminal, NoClipboardOfferWhereTheTerminalHasNone) {
+  PtyProgram run(dir, {"TERM=linux"});
+  ASSERT_TRUE(run.waitForOutput("MANAGEMENT MENU"));
+  run.openNewLetter("plain");
+  run.type("xy\x1b[1~\x02\x1b[C\x03\x1b[4~\x16");
+  VtermScreen vt(25, 80, true);
+  ASSERT_TRUE(waitForRow(run, vt, 2, 4, "xyx ")) << rowText(vt, 2, 0, 80);
+  EXPECT_EQ(run.shown.find("\x1b]52"), std::string::npos);
+  EXPECT_EQ(run.shown.find("\x1b[?2004h"), std::string::npos);
 }
 
 // Every way the program gives the terminal up leaves the paste marking off: the last word on it
