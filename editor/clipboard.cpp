@@ -114,8 +114,15 @@ TextPlace cutSpan(LetterBuffer& letter, const TextSpan& span) {
     joined.text += last.substr(static_cast<size_t>(to.column - 1), static_cast<size_t>(textColumns - to.column + 1));
     joined.mark = last[markColumn - 1];
   }
-  // A line that held nothing but what was cut is taken out whole; otherwise the halves join.
-  if (!(from.column == 1 && to.line > letterLines)) layOut(joined, lines);
+  // A line that held nothing but what was cut is taken out whole; otherwise the halves join,
+  // but for a top-of-page line after the span, which stays whole below the text before it.
+  if (joined.mark == topOfPageMark && from.column > 1) {
+    const std::string before = joined.text.substr(0, static_cast<size_t>(from.column - 1));
+    if (!blankText(before)) layOut({before, ' '}, lines);
+    layOut({joined.text.substr(static_cast<size_t>(from.column - 1)), topOfPageMark}, lines);
+  } else if (!(from.column == 1 && to.line > letterLines)) {
+    layOut(joined, lines);
+  }
   for (int n = to.line + 1; n <= letterLines; ++n) lines.push_back(letter.line(n));
   fitLetter(lines, letter);  // a cut never makes the letter longer than it was
   return from;

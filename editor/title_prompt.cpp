@@ -47,6 +47,7 @@ std::optional<std::string> askTitle(std::string_view question, std::string_view 
     useHighlight();
     locate(fieldRow, fieldColumn + position - 1, 1, 1, 13);
     const Key k = waitKey();
+    if (k == keyPasteStart || k == keyPasteEnd) continue;  // a pasted title reads as typed
     if (!problem.empty()) {
       blankPromptRow(problemRow);
       problem = {};

@@ -94,6 +94,9 @@ TEST(ClipboardTest, ASpanThatMeetsARuleTakesItWholeOrNotAtAll) {
   const ClippedText c = copySpan(l, s);
   ASSERT_EQ(c.lines.size(), 2u);
   EXPECT_EQ(c.lines[1].mark, topOfPageMark);
+  // A cut that ends just before a rule leaves the rule whole on its own line.
+  cutSpan(l, spanBetween(l, {1, 3}, {2, 1}));
+  EXPECT_EQ(linesOf(l), (Lines{"On", rule, "Two|"}));
 }
 
 struct PasteCase {
