@@ -107,6 +107,17 @@ TEST_F(EditorSelectionTest, WhatIsCopiedStaysForTheNextLetter) {
   EXPECT_EQ(text(1), textLine("AnotherDear Sir,").substr(0, 72));
 }
 
+// Without the terminal's marking, keys that come in together (a paste) are one step, line
+// ends among them too.
+TEST_F(EditorSelectionTest, KeysThatComeInTogetherAreOneStepLineEndsAmongThem) {
+  program().letter.clear();
+  open({'a', 'b', keyEnter, 'c', 'd', keyEnter, 'e'});
+  EXPECT_EQ(text(3).substr(0, 2), "e ");
+  pressOne(keyCtrlZ);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(line(n), textLine("")) << n;
+  EXPECT_EQ(ed().currentLine(), 1);
+}
+
 TEST_F(EditorSelectionTest, TheTerminalsPasteInsertsInOverwriteModeAsOneStep) {
   std::vector<Key> keys{keyDown, keyDown, keyPasteStart};
   std::string pasted;
