@@ -68,7 +68,8 @@ TEST_F(EditorSelectionTest, CutAndPasteMoveAParagraphWithItsMarksAsOneUndoStepEa
 
 TEST_F(EditorSelectionTest, DelOrBackspaceDeletesTheSelectionWithoutCopyingIt) {
   for (Key k : {keyDel, keyBackspace}) {
-    SetUp();
+    setLine(3, "Thank you for your letter of");
+    program().editor = EditorState{};
     open({keyDown, keyDown, keyShiftEnd, keyShiftLeft, keyShiftLeft, keyShiftLeft, k});
     // From text column 1 to three columns before the line's end.
     EXPECT_EQ(text(3), textLine(" of").substr(0, 72));
