@@ -77,13 +77,6 @@ void drawTitleBar() {
 }
 
 namespace {
-// While the editor runs, text the terminal pastes reaches it marked as a paste.
-struct PasteMarkersTaken {
-  PasteMarkersTaken() { setPasteMarkers(true); }
-  ~PasteMarkersTaken() { setPasteMarkers(false); }
-  PasteMarkersTaken(const PasteMarkersTaken&) = delete;
-  PasteMarkersTaken& operator=(const PasteMarkersTaken&) = delete;
-};
 
 void drawFrame() {
   setColours(frameColourOnNormal(), program().colours.normalBg);
@@ -167,7 +160,16 @@ Step editorStep(Step step) {
       drawSelection();
       placeCursor();
       return Step::AwaitKey;
-    case Step::AwaitKey: return dispatch(waitKey());
+    case Step::AwaitKey: {
+      // The editor's commands take Shift with the moves and the terminal's paste; the
+      // questions and rulers of its commands see plain keys.
+      Key k = noKey;
+      {
+        EditingKeysTaken editingKeys;
+        k = waitKey();
+      }
+      return dispatch(k);
+    }
     case Step::Leave: break;
   }
   return Step::Leave;
@@ -176,7 +178,6 @@ Step editorStep(Step step) {
 Next enterEditor() {
   LetterHeld held;
   StatusBeforeWaits statusBeforeWaits;
-  PasteMarkersTaken pasteMarkers;
   forgetSelection();
   // Inside the editor F4 sets tab stops rather than returning to the main program.
   setTrap(4, TrapState::Off);

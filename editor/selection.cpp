@@ -135,6 +135,7 @@ Step pasteClipboard() {
 // as one paste, in either typing mode.
 Step terminalPaste() {
   std::string typed;
+  EditingKeysTaken editingKeys;  // to see its end
   for (Key k = waitKey(); k != keyPasteEnd; k = waitKey()) {
     if (k == keyPasteStart || isExtended(k) || typed.size() >= pasteLimit) continue;
     typed += static_cast<char>(k);

@@ -38,8 +38,7 @@ constexpr Key keyDel = extendedKey(83);
 
 // The grey keys with Shift, which the PC gives with their plain codes and a shift state the
 // program does not see: here they have codes of their own, above the PC's, for the editor's
-// selection. A screen that has no use for them refuses them as it refuses any key it does not
-// take.
+// selection. Every other wait sees them as the plain keys (setEditingKeys, keyboard.h).
 constexpr Key keyShiftUp = extendedKey(240);
 constexpr Key keyShiftDown = extendedKey(241);
 constexpr Key keyShiftLeft = extendedKey(242);
@@ -49,7 +48,7 @@ constexpr Key keyShiftEnd = extendedKey(245);
 constexpr Key keyShiftPgUp = extendedKey(246);
 constexpr Key keyShiftPgDn = extendedKey(247);
 // The start and the end of text the terminal pastes (where it marks them): never handed to a
-// screen that has not asked for them (setPasteMarkers), so elsewhere a paste reads as typing.
+// wait that has not asked for them (setEditingKeys), so elsewhere a paste reads as typing.
 constexpr Key keyPasteStart = extendedKey(250);
 constexpr Key keyPasteEnd = extendedKey(251);
 
