@@ -38,8 +38,14 @@ TEST_P(ClipboardKeysEndToEnd, SelectCopyCutPasteInsertAndSaveAs) {
   run.text("gamma");
   ASSERT_TRUE(run.waitForText("L= 2 C= 6"));
   // Shift+Up from text column 1: line 1 whole, copied; a plain move drops it; the paste.
+  // tmux is told to take what a program offers its clipboard.
+  tmuxCommand(run.socket, {"set-option", "-s", "set-clipboard", "on"});
   run.keys({"Home", "S-Up", "C-c", "Down", "End", "C-v"});
   ASSERT_TRUE(run.waitForText("gammaalpha beta")) << run.row(4);
+  TerminalCodes codes;
+  ASSERT_TRUE(terminalCodesOf(GetParam(), true, codes));
+  const std::string offered = tmuxCommand(run.socket, {"show-buffer"}).value_or("");
+  EXPECT_EQ(offered, codes.clipboardSet.empty() ? "" : "alpha beta\n");
   // Shift+End, Shift+Left, Shift+Right: line 2's text, cut.
   run.keys({"Up", "Home", "S-End", "S-Left", "S-Right", "C-x"});
   ASSERT_TRUE(run.waitForTextGone("gammaalpha")) << run.row(4);
