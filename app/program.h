@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/clipboard.h"
 #include "editor/edit_history.h"
 #include "editor/letter_buffer.h"
 
@@ -85,6 +86,8 @@ struct Program {
   EditorState editor;
   EditHistory history;  // the editor's undo history of the letter it holds
   TabStops tabStops = defaultTabStops;
+  // What Ctrl+C or Ctrl+X took last: it stays for the whole run, for any letter of either library.
+  ClippedText clipboard;
 
   // Between loading and saving a letter.
   int letterRecord = 0;

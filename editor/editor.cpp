@@ -11,6 +11,8 @@
 #include "editor/layout_commands.h"
 #include "editor/recovery.h"
 #include "editor/row_message.h"
+#include "editor/selection.h"
+#include "editor/title_prompt.h"
 #include "library/library_screens.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -63,6 +65,8 @@ struct LetterHeld {
 };
 }  // namespace
 
+}  // namespace
+
 void drawTitleBar() {
   useHighlight();
   locate(1, 1, 0);
@@ -75,6 +79,8 @@ void drawTitleBar() {
   int length = static_cast<int>(n) + 1;
   printAt(1, 40 - (length + 1) / 2, std::string_view(title).substr(0, static_cast<size_t>(length)));
 }
+
+namespace {
 
 void drawFrame() {
   setColours(frameColourOnNormal(), program().colours.normalBg);
@@ -109,6 +115,8 @@ Step dispatch(Key k) {
   noteCommand(k);
   clearSpellingMessage();
   clearRowMessage();
+  // Selecting, copying, cutting and pasting, and what a selection does to the other keys.
+  if (std::optional<Step> s = selectionKey(k)) return *s;
   switch (k) {
     // Finding, replacing, going to a line, counting.
     case keyCtrlF: return findCommand();
@@ -149,6 +157,8 @@ Step dispatch(Key k) {
     case keyHome: return moveHome();
     case keyEnd: return moveEnd();
     case keyTab: return moveToNextTab();
+    case keyCtrlO: return insertAnotherLetter();
+    case keyCtrlS: return saveAsNewLetter();
     default: break;
   }
   if (isExtended(k)) {
@@ -169,8 +179,20 @@ Step editorStep(Step step) {
       statusBehind = keyReadAhead();
       if (!statusBehind) showStatus();
       return Step::Cursor;
-    case Step::Cursor: placeCursor(); return Step::AwaitKey;
-    case Step::AwaitKey: return dispatch(waitKey());
+    case Step::Cursor:
+      drawSelection();
+      placeCursor();
+      return Step::AwaitKey;
+    case Step::AwaitKey: {
+      // The editor's commands take Shift with the moves and the terminal's paste; the
+      // questions and rulers of its commands see plain keys.
+      Key k = noKey;
+      {
+        EditingKeysTaken editingKeys;
+        k = waitKey();
+      }
+      return dispatch(k);
+    }
     case Step::Leave: break;
   }
   return Step::Leave;
@@ -179,6 +201,7 @@ Step editorStep(Step step) {
 Next enterEditor() {
   LetterHeld held;
   StatusBeforeWaits statusBeforeWaits;
+  forgetSelection();
   // Inside the editor F4 sets tab stops rather than returning to the main program.
   setTrap(4, TrapState::Off);
   useNormal();

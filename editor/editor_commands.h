@@ -9,6 +9,7 @@
 Step editorStep(Step step);
 
 // Window and screen.
+void drawTitleBar();        // row 1: the letter's title centred, in the highlight pair
 void redrawWindow();        // the 16 rows top first, topLine clamped to 1-135, cursorRow at least 3
 void scrollRedraw();        // the 16 rows bottom first, cursorRow at most 18, the cursor cell reversed
 void placeCursor();         // the visible block cursor at the cursor's cell

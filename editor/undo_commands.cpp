@@ -27,10 +27,11 @@ EditKind kindOfKey(Key k) {
     case keyUp: case keyDown: case keyLeft: case keyRight: case keyPgUp: case keyPgDn:
     case keyHome: case keyEnd: case keyIns: case keyF4: case keyEsc:
     case keyCtrlF: case keyF9: case keyShiftF9: case keyCtrlHome: case keyCtrlEnd: case keyCtrlG: case keyCtrlW:
+    case keyCtrlB: case keyCtrlC: case keyCtrlS:
       return EditKind::Move;
     case keyCtrlR:
       return EditKind::Command;
-    case keyEnter: case keyBackspace: case keyTab: case keyCtrlT:
+    case keyEnter: case keyBackspace: case keyTab: case keyCtrlT: case keyCtrlX: case keyCtrlV: case keyCtrlO:
       return EditKind::Command;
     default:
       return isExtended(k) ? EditKind::Command : EditKind::Typing;
@@ -50,8 +51,12 @@ Step afterStep(bool taken, const EditCursor& c) {
 
 void noteCommand(Key k) {
   if (k == keyCtrlZ || k == keyCtrlY) return;  // they close the open command themselves
-  beforeCommand(program().history, program().letter, editCursor(), kindOfKey(k),
-                static_cast<char>(k), keyReadAhead());
+  EditHistory& h = program().history;
+  EditKind kind = kindOfKey(k);
+  // Enter among keys that came in together (a paste the terminal does not mark as one) stays
+  // in their typing run, so that the whole paste is one step.
+  if (k == keyEnter && h.open && h.openKind == EditKind::Typing && h.lastTypedAhead) kind = EditKind::Typing;
+  beforeCommand(h, program().letter, editCursor(), kind, static_cast<char>(k), keyReadAhead());
 }
 
 Step undoCommand() {

@@ -87,7 +87,7 @@ TEST_F(RefusedKeysTest, TheEscWarningTakesThemAsAnyOtherKey) {
 // no Enter.
 TEST_F(RefusedKeysTest, ControlCharactersBeepWhereCharactersAreTyped) {
   makePackage();
-  std::vector<Key> keys = {'3', keyEnter, 'M', 1, 10, 31, 'E', keyEnter, 'a', 2, '\n', 24, 'b'};
+  std::vector<Key> keys = {'3', keyEnter, 'M', 1, 10, 31, 'E', keyEnter, 'a', 4, '\n', 14, 'b'};
   device().beeps = 0;
   run(keys);
   EXPECT_EQ(beeps(), 6);

@@ -17,6 +17,7 @@
 #include "library/letter_list.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
+#include "library/other_letters.h"
 #include "platform/process/chain.h"
 #include "editor/recovery.h"
 #include "platform/files/errors.h"
@@ -27,13 +28,14 @@
 
 namespace {
 
-enum class Operation { SaveLoaded, SaveNew, Delete };
+enum class Operation { SaveLoaded, SaveNew, Delete, SaveAs };
 
 const char* nameOf(Operation op) {
   switch (op) {
     case Operation::SaveLoaded: return "save of a loaded letter";
     case Operation::SaveNew: return "save of a new letter";
     case Operation::Delete: return "deletion";
+    case Operation::SaveAs: return "save of a loaded letter as a new one";
   }
   return "";
 }
@@ -64,6 +66,7 @@ class SafetyTest : public LibraryTest,
     p.list.selectedRow = 7;
     switch (op()) {
       case Operation::SaveLoaded:
+      case Operation::SaveAs:
         p.newLetter = false;
         openSelectedLetter();
         p.letter.line(1) = textLine("Changed first line", 13);
@@ -85,6 +88,8 @@ class SafetyTest : public LibraryTest,
   void perform() {
     if (op() == Operation::Delete) {
       ASSERT_TRUE(deleteSelectedLetter());
+    } else if (op() == Operation::SaveAs) {
+      ASSERT_TRUE(saveLetterAs(title50("SAVED AS")));
     } else {
       ASSERT_EQ(saveAndExit(), Next::LetterList);
     }
@@ -133,7 +138,7 @@ class SafetyTest : public LibraryTest,
     EXPECT_EQ(listedLetters().count(title50("AFTERWARDS")), 1u) << when;
     std::vector<std::string> traces;
     for (const std::string& line : checkLibrary(context(), CheckDepth::traces))
-      if (happened || op() != Operation::SaveNew || line.find("named by no index record") == std::string::npos)
+      if (happened || (op() != Operation::SaveNew && op() != Operation::SaveAs) || line.find("named by no index record") == std::string::npos)
         traces.push_back(line);
     EXPECT_EQ(traces, std::vector<std::string>{}) << when;
   }
@@ -209,7 +214,7 @@ TEST_P(SafetyTest, AKillAfterAnyFileOperationLeavesTheLibraryReadable) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Operation, int>>& info) {
-  static const char* const names[] = {"SaveLoaded", "SaveNew", "Delete"};
+  static const char* const names[] = {"SaveLoaded", "SaveNew", "Delete", "SaveAs"};
   return std::string(names[static_cast<int>(std::get<0>(info.param))]) +
          (std::get<1>(info.param) == standardLibrary ? "Standard" : "Personal");
 }
@@ -219,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Operation::SaveLoaded, Operation::SaveNew, Operation::Delete),
                        ::testing::Values(int{standardLibrary}, int{personalLibrary})),
     caseName);
+// Ctrl+S saves into the personal library whichever library the letter came from.
+INSTANTIATE_TEST_SUITE_P(SaveAsNew, SafetyTest,
+                         ::testing::Combine(::testing::Values(Operation::SaveAs), ::testing::Values(int{personalLibrary})),
+                         caseName);
 
 // The whole program: F8 in the editor on a full disk shows the error box, and the letter's
 // files are as they were.

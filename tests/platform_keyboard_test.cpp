@@ -69,3 +69,14 @@ TEST_F(TrapTest, AHandlerThatLeavesByThrowingLeavesTheTrapUsable) {
   EXPECT_THROW(readKey(), Left);
   EXPECT_EQ(runs, 2);
 }
+
+// Shift with the moves and the marks of a paste reach only a wait that takes them (the
+// editor's); every other screen sees the plain moves, as on the PC, and the pasted text alone.
+TEST_F(TrapTest, ShiftKeysAndPasteMarksReachOnlyAWaitThatTakesThem) {
+  const std::vector<Key> keys = {keyShiftUp, keyShiftPgDn, keyPasteStart, 'x', keyPasteEnd, keyShiftEnd};
+  for (Key k : keys) type({k});
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{keyUp, keyPgDn, 'x', keyEnd}));
+  for (Key k : keys) type({k});
+  EditingKeysTaken taken;
+  EXPECT_EQ(keysSeen(), keys);
+}

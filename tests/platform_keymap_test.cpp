@@ -2,10 +2,15 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/terminal/curses_io.h"
 #include "platform/terminal/keymap.h"
+#include "support/terminal_kinds.h"
+// After the program's headers: it names every capability as a macro.
+#include <term.h>
 
 TEST(KeyMap, TerminalKeyCodesGiveTheirPcKeys) {
   struct Case {
@@ -182,8 +187,7 @@ TEST(KeyMap, WellFormedSequencesOfOtherKeysAreKeysTheScreensRefuse) {
       {"\x1b[1;3A", extendedKey(152)}, {"\x1b[1;5H", extendedKey(119)},   // Alt+Up, Ctrl+Home
       {"\x1b[5;5~", extendedKey(132)}, {"\x1b[3;5~", extendedKey(147)},   // Ctrl+PgUp, Ctrl+Del
       {"\x1b[2^", extendedKey(146)},                                      // rxvt: Ctrl+Ins
-      {"\x1b[1;2A", keyUp},            {"\x1b[a", keyUp},                 // Shift+Up is Up, as on the PC
-      {"\x1b[5;2~", keyPgUp},          {"\x1b[3$", keyDel},
+      {"\x1b[3$", keyDel},            {"\x1b[2;2~", keyIns},            // Shift+Del and Shift+Ins are Del, Ins
       {"\x1bOu", keyKeypad5},          {"\x1b[E", keyKeypad5},            // keypad 5
       {"\x1bOE", keyKeypad5},          {"\x1b[G", keyKeypad5},
       {"\x1b[1;6D", keyUnnamed},       {"\x1b[1;9A", keyUnnamed},         // Ctrl+Shift, Meta: the PC has none
@@ -195,6 +199,56 @@ TEST(KeyMap, WellFormedSequencesOfOtherKeysAreKeysTheScreensRefuse) {
     EXPECT_EQ(keysOf(c.bytes, false), std::vector<Key>{c.key});
     EXPECT_TRUE(isExtended(c.key));
     EXPECT_EQ(functionKeyNumber(c.key), 0) << "never one of the ten keys the traps and screens use";
+  }
+}
+
+// The grey keys with Shift in each terminal's form, to the codes the editor selects with.
+TEST(KeyMap, ShiftWithTheGreyKeysGivesTheShiftKeys) {
+  struct Case {
+    const char* bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      // xterm, tmux and their kin (also through tmux whatever TERM the pane has).
+      {"\x1b[1;2A", keyShiftUp},   {"\x1b[1;2B", keyShiftDown}, {"\x1b[1;2D", keyShiftLeft},
+      {"\x1b[1;2C", keyShiftRight}, {"\x1b[1;2H", keyShiftHome}, {"\x1b[1;2F", keyShiftEnd},
+      {"\x1b[5;2~", keyShiftPgUp}, {"\x1b[6;2~", keyShiftPgDn}, {"\x1b[2A", keyShiftUp},
+      // rxvt.
+      {"\x1b[a", keyShiftUp},      {"\x1b[b", keyShiftDown},    {"\x1b[d", keyShiftLeft},
+      {"\x1b[c", keyShiftRight},   {"\x1b[7$", keyShiftHome},   {"\x1b[8$", keyShiftEnd},
+      {"\x1b[5$", keyShiftPgUp},   {"\x1b[6$", keyShiftPgDn},
+      // The marks of a paste.
+      {"\x1b[200~", keyPasteStart}, {"\x1b[201~", keyPasteEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(keysOf(c.bytes, false), std::vector<Key>{c.key});
+  }
+}
+
+// What each terminal kind's own description names of them: every Shift key it names decodes as
+// that key. The Linux console, the VT220 and screen name none (and the first two send none:
+// Shift+PgUp and Shift+PgDn scroll the Linux console itself); there Ctrl+B selects instead.
+TEST(KeyMap, EachDescriptionsShiftKeysDecodeAsTheShiftKeys) {
+  const std::vector<Key> shiftKeys = {keyShiftUp,   keyShiftDown, keyShiftLeft, keyShiftRight,
+                                      keyShiftHome, keyShiftEnd,  keyShiftPgUp, keyShiftPgDn};
+  for (const char* term : terminalKinds) {
+    SCOPED_TRACE(term);
+    TERMINAL* previous = cur_term;
+    int error = 0;
+    ASSERT_EQ(setupterm(term, 1, &error), OK);
+    const std::vector<KeySequence> strings = cursesKeyStrings();
+    del_curterm(set_curterm(previous));
+    const std::vector<KeySequence> all = keySequences(strings);
+    std::vector<Key> named;
+    for (const KeySequence& s : strings) {
+      if (std::find(shiftKeys.begin(), shiftKeys.end(), s.key) == shiftKeys.end()) continue;
+      if (std::find(named.begin(), named.end(), s.key) == named.end()) named.push_back(s.key);
+      EXPECT_EQ(decodeKey(s.bytes, all, true, false).key, s.key) << testing::PrintToString(s.bytes);
+    }
+    const std::string t = term;
+    const bool namesThem = t.starts_with("xterm") || t.starts_with("tmux") || t.starts_with("rxvt");
+    EXPECT_EQ(named.size(), namesThem ? shiftKeys.size() : 0u);
   }
 }
 

@@ -474,6 +474,17 @@ std::string linkTarget(std::string_view path) {
   return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
+uint64_t bytesFingerprint(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 1099511628211ull;
+  }
+  hash ^= static_cast<uint64_t>(bytes.size());
+  hash *= 1099511628211ull;
+  return hash;
+}
+
 uint64_t contentFingerprint(RecordFile& file, Where w) {
   faultPoint(w);
   // FNV-1a over every byte, then the length: two contents that differ anywhere differ here too,

@@ -55,6 +55,8 @@ std::string linkTarget(std::string_view path);  // where a link leads; empty for
 // A fingerprint of the whole content of an open file: equal for equal bytes, different (but
 // for a chance of 1 in 2^64) when any byte or the length differs.
 uint64_t contentFingerprint(RecordFile& file, Where w = Where::current());
+// contentFingerprint of a file that holds these bytes, from the bytes in memory.
+uint64_t bytesFingerprint(std::string_view bytes);
 
 // Safe replacement: a new file created exclusively (O_EXCL, mode 0644, never through a link),
 // flushed, then renamed over the old name, with the drive's directory flushed after.

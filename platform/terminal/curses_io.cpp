@@ -205,6 +205,15 @@ void takeCodes(TerminalCodes& codes, bool unicode) {
   codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   codes.bell = text("bel");
   if (codes.bell.empty()) codes.bell = "\a";
+  // Pasted text marked as such, where the description offers it, and only in the one form
+  // the key strings decode (the marks around the text, PS and PE).
+  codes.pasteOn = text("BE");
+  codes.pasteOff = text("BD");
+  if (codes.pasteOn.empty() || codes.pasteOff.empty() || text("PS").empty() || text("PE").empty()) {
+    codes.pasteOn.clear();
+    codes.pasteOff.clear();
+  }
+  if (const char* ms = capability("Ms")) codes.clipboardSet = ms;
 }
 }  // namespace
 
@@ -266,6 +275,11 @@ void cursesResize(int rows, int cols) {
   if (!theScreen || rows <= 0 || cols <= 0) return;
   resize_term(rows, cols);
   makeRestoreBytes(rows);
+}
+
+std::string clipboardCode(const std::string& clipboardSet, const std::string& base64) {
+  if (clipboardSet.empty()) return {};
+  return withoutPadding(tiparm(clipboardSet.c_str(), "c", base64.c_str()));
 }
 
 int cursesRows() { return LINES; }

@@ -21,6 +21,9 @@ bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes);
 void cursesEnd();
 void cursesResume();  // take it again after cursesEnd(); the screen is then to be drawn anew
 void cursesResize(int rows, int cols);
+// The terminal's string that puts base64 text on its clipboard, from the description's form
+// (TerminalCodes::clipboardSet); empty when there is none.
+std::string clipboardCode(const std::string& clipboardSet, const std::string& base64);
 int cursesRows();
 int cursesColumns();
 

@@ -8,6 +8,24 @@ namespace {
 Device theDevice;
 std::deque<Key> typeAhead;  // keys taken from the terminal but not yet delivered
 void (*drawingLeftBehind)() = nullptr;  // see setDrawingLeftBehind()
+bool editingKeysTaken = false;          // see setEditingKeys()
+
+// A key as a wait that does not take the editing keys sees it: a Shift key as its plain key,
+// a mark of a paste as none.
+Key plainKey(Key k) {
+  switch (k) {
+    case keyShiftUp: return keyUp;
+    case keyShiftDown: return keyDown;
+    case keyShiftLeft: return keyLeft;
+    case keyShiftRight: return keyRight;
+    case keyShiftHome: return keyHome;
+    case keyShiftEnd: return keyEnd;
+    case keyShiftPgUp: return keyPgUp;
+    case keyShiftPgDn: return keyPgDn;
+    case keyPasteStart: case keyPasteEnd: return noKey;
+    default: return k;
+  }
+}
 
 // One trap: its handler, its state, a press remembered while suspended, and whether its
 // handler is running (a press then reaches the handler's own key reading as a plain key).
@@ -118,6 +136,8 @@ Key readKey() {
     Key k = typeAhead.front();
     typeAhead.pop_front();
     if (k == keyRepaint) continue;  // scripted: the memory screen is never garbled
+    if (!editingKeysTaken) k = plainKey(k);
+    if (k == noKey) continue;
     if (theDevice.terminal && !terminalFits()) {
       beep();  // the terminal became too small while the key waited
       continue;
@@ -133,6 +153,8 @@ Key readKey() {
 }
 
 void setDrawingLeftBehind(void (*draw)()) { drawingLeftBehind = draw; }
+
+void setEditingKeys(bool taken) { editingKeysTaken = taken; }
 
 void beforeWait(Wait kind) {
   if (drawingLeftBehind && (kind != Wait::Key || typeAhead.empty())) drawingLeftBehind();

@@ -64,6 +64,19 @@ bool keyWaiting();       // a key is queued (tests and the presenter)
 // (the editor's status) until they are used up, and the editor's undo takes them as one step.
 // Asks the terminal nothing.
 bool keyReadAhead();
+// The grey keys with Shift (keyShiftUp ...) and the marks around text the terminal pastes
+// (keyPasteStart, keyPasteEnd) reach only a wait that takes them, from setEditingKeys(true)
+// until setEditingKeys(false) (the editor's own wait for a command); elsewhere a Shift key is
+// its plain key, as on the PC, and the marks are dropped, so that the text between them reads
+// as typed.
+void setEditingKeys(bool taken);
+// Takes them for as long as it lives.
+struct EditingKeysTaken {
+  EditingKeysTaken() { setEditingKeys(true); }
+  ~EditingKeysTaken() { setEditingKeys(false); }
+  EditingKeysTaken(const EditingKeysTaken&) = delete;
+  EditingKeysTaken& operator=(const EditingKeysTaken&) = delete;
+};
 // Ctrl+L is never handed to a screen: it draws the whole terminal afresh. While the terminal is
 // too small for the screen, every other key is refused with a beep and acts nowhere.
 

@@ -55,6 +55,13 @@ constexpr std::array capabilityTable = {
     // Shift+F9 has no name of its own: each kind of terminal numbers its shifted function keys
     // its own way, and the sequence forms below know them all.
     KeyCapability{"kHOM5", keyCtrlHome}, KeyCapability{"kEND5", keyCtrlEnd},
+    // Shift with the grey keys, where the description names them (xterm, tmux, rxvt).
+    KeyCapability{"kri", keyShiftUp}, KeyCapability{"kind", keyShiftDown}, KeyCapability{"kLFT", keyShiftLeft},
+    KeyCapability{"kRIT", keyShiftRight}, KeyCapability{"kHOM", keyShiftHome}, KeyCapability{"kEND", keyShiftEnd},
+    KeyCapability{"kPRV", keyShiftPgUp}, KeyCapability{"kNXT", keyShiftPgDn},
+    KeyCapability{"kUP", keyShiftUp}, KeyCapability{"kDN", keyShiftDown},
+    // The marks around pasted text, where the terminal has them.
+    KeyCapability{"PS", keyPasteStart}, KeyCapability{"PE", keyPasteEnd},
 };
 
 // What xterm and its kin, the Linux console and rxvt send, in normal and application modes.
@@ -75,6 +82,7 @@ constexpr CommonSequence commonSequences[] = {
     {"\x1b[[C", keyF3},    {"\x1b[[D", keyF4},    {"\x1b[[E", keyF5},    {"\x1bOM", keyEnter},
     {"\x1b[23~", keyF11},  {"\x1b[24~", keyF12},  {"\x1b[Z", keyShiftTab}, {"\x1b[E", keyKeypad5},
     {"\x1bOE", keyKeypad5}, {"\x1b[G", keyKeypad5}, {"\x1bOu", keyKeypad5},
+    {"\x1b[200~", keyPasteStart}, {"\x1b[201~", keyPasteEnd},
 };
 
 // Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot lead one.
@@ -111,18 +119,19 @@ Character firstCharacter(std::string_view bytes, bool unicode, bool complete) {
 }
 
 // The keys a modifier can go with, and the PC codes each gives plain, with Shift, with Ctrl
-// and with Alt (keyUnnamed where the PC has none). Shift leaves the grey keys as they are.
+// and with Alt (keyUnnamed where the PC has none). The grey keys with Shift have the program's
+// own codes (keys.h).
 struct ModifiedKey {
   Key plain, shift, ctrl, alt;
 };
-constexpr ModifiedKey mUp{keyUp, keyUp, keyCtrlUp, extendedKey(152)};
-constexpr ModifiedKey mDown{keyDown, keyDown, keyCtrlDown, extendedKey(160)};
-constexpr ModifiedKey mLeft{keyLeft, keyLeft, keyCtrlLeft, extendedKey(155)};
-constexpr ModifiedKey mRight{keyRight, keyRight, keyCtrlRight, extendedKey(157)};
-constexpr ModifiedKey mHome{keyHome, keyHome, extendedKey(119), extendedKey(151)};
-constexpr ModifiedKey mEnd{keyEnd, keyEnd, extendedKey(117), extendedKey(159)};
-constexpr ModifiedKey mPgUp{keyPgUp, keyPgUp, extendedKey(132), extendedKey(153)};
-constexpr ModifiedKey mPgDn{keyPgDn, keyPgDn, extendedKey(118), extendedKey(161)};
+constexpr ModifiedKey mUp{keyUp, keyShiftUp, keyCtrlUp, extendedKey(152)};
+constexpr ModifiedKey mDown{keyDown, keyShiftDown, keyCtrlDown, extendedKey(160)};
+constexpr ModifiedKey mLeft{keyLeft, keyShiftLeft, keyCtrlLeft, extendedKey(155)};
+constexpr ModifiedKey mRight{keyRight, keyShiftRight, keyCtrlRight, extendedKey(157)};
+constexpr ModifiedKey mHome{keyHome, keyShiftHome, extendedKey(119), extendedKey(151)};
+constexpr ModifiedKey mEnd{keyEnd, keyShiftEnd, extendedKey(117), extendedKey(159)};
+constexpr ModifiedKey mPgUp{keyPgUp, keyShiftPgUp, extendedKey(132), extendedKey(153)};
+constexpr ModifiedKey mPgDn{keyPgDn, keyShiftPgDn, extendedKey(118), extendedKey(161)};
 constexpr ModifiedKey mIns{keyIns, keyIns, extendedKey(146), extendedKey(162)};
 constexpr ModifiedKey mDel{keyDel, keyDel, extendedKey(147), extendedKey(163)};
 constexpr ModifiedKey mCentre{keyKeypad5, keyKeypad5, extendedKey(143), keyUnnamed};

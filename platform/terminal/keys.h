@@ -45,6 +45,30 @@ constexpr Key keyShiftF9 = extendedKey(92);
 constexpr Key keyCtrlEnd = extendedKey(117);
 constexpr Key keyCtrlHome = extendedKey(119);
 
+// The grey keys with Shift, which the PC gives with their plain codes and a shift state the
+// program does not see: here they have codes of their own, above the PC's, for the editor's
+// selection. Every other wait sees them as the plain keys (setEditingKeys, keyboard.h).
+constexpr Key keyShiftUp = extendedKey(240);
+constexpr Key keyShiftDown = extendedKey(241);
+constexpr Key keyShiftLeft = extendedKey(242);
+constexpr Key keyShiftRight = extendedKey(243);
+constexpr Key keyShiftHome = extendedKey(244);
+constexpr Key keyShiftEnd = extendedKey(245);
+constexpr Key keyShiftPgUp = extendedKey(246);
+constexpr Key keyShiftPgDn = extendedKey(247);
+// The start and the end of text the terminal pastes (where it marks them): never handed to a
+// wait that has not asked for them (setEditingKeys), so elsewhere a paste reads as typing.
+constexpr Key keyPasteStart = extendedKey(250);
+constexpr Key keyPasteEnd = extendedKey(251);
+
+// Control keys the editor gives commands to.
+constexpr Key keyCtrlB = 2;
+constexpr Key keyCtrlC = 3;
+constexpr Key keyCtrlO = 15;
+constexpr Key keyCtrlS = 19;
+constexpr Key keyCtrlV = 22;
+constexpr Key keyCtrlX = 24;
+
 // Keys the screens never take: the program knows them only to refuse them (a beep where the
 // screen beeps at a key it does not take). Their codes are those the PC's keyboard gives.
 constexpr Key keyShiftTab = extendedKey(15);

@@ -430,6 +430,7 @@ void writeNotice(ScreenWriter& w, const char* text) {
 }
 
 void writeRestore(ScreenWriter& w) {
+  w.out += w.codes.pasteOff;
   w.out += w.codes.reset;
   if (!w.codes.unicode) w.out += w.codes.lineDrawingOff;
   if (w.visibility != 1) w.out += w.codes.showCursor;

@@ -39,6 +39,11 @@ struct TerminalCodes {
   bool backgroundErase = false;   // a clear fills the screen with the current background
   bool lastCellScrolls = false;   // writing the bottom right cell scrolls the screen
   std::string bell;
+  // Marking pasted text on and off (bracketed paste); empty where the terminal has no such mode.
+  std::string pasteOn, pasteOff;
+  // The description's string that sets the terminal's clipboard (two strings: which clipboard,
+  // then the text in base64); empty where it has none.
+  std::string clipboardSet;
 };
 
 // The colours and video attributes the terminal is drawing with.

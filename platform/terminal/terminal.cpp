@@ -45,6 +45,7 @@ constexpr int escapeDelayMs = 25;
 // Signals only set these; the waits act on them. The pipe wakes a wait that is blocked.
 volatile sig_atomic_t resizeSignalled = 0;
 volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t suspendSignalled = 0;
 // The program is on its way out (a signal, a lost terminal): output no longer waits for a
 // terminal that does not take it.
 bool ending = false;
@@ -64,6 +65,11 @@ void wake() {
 
 void onResize(int) {
   resizeSignalled = 1;
+  wake();
+}
+
+void onSuspend(int) {
+  suspendSignalled = 1;
   wake();
 }
 
@@ -191,6 +197,24 @@ void start() {
   state = TerminalState::Running;
   takeTerminalSize();
   forgetTerminal(writer);
+  // Pasted text comes marked, so that the editor takes it as one paste; the way the terminal
+  // is given back (writeRestore) turns it off again.
+  writer.out += writer.codes.pasteOn;
+}
+
+// A stop (SIGTSTP from the shell or a kill): the terminal goes back as found, the program
+// stops, and once it is continued it takes the terminal again and draws the screen afresh.
+void suspend() {
+  suspendSignalled = 0;
+  if (state != TerminalState::Running) return;
+  restoreTerminal();
+  struct sigaction dfl{}, ours{};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &ours);
+  ::raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  resumeTerminal();
 }
 
 // The terminal's size changed: take the new size and show everything again.
@@ -208,6 +232,7 @@ void handleSignals() {
     if (beforeSignalExit) beforeSignalExit(sig);
     throw ProgramExit{128 + sig};
   }
+  if (suspendSignalled) suspend();
   if (resizeSignalled) takeNewSize();
 }
 
@@ -279,6 +304,8 @@ void installSignalHandlers() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = onEnd;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = onSuspend;
+  sigaction(SIGTSTP, &sa, nullptr);
   sa.sa_handler = onCrash;
   for (size_t i = 0; i < sizeof crashSignals / sizeof crashSignals[0]; ++i)
     sigaction(crashSignals[i], &sa, &crashPrevious[i]);
@@ -393,5 +420,23 @@ void resumeTerminal() {
   cursesResume();
   state = TerminalState::Running;
   takeTerminalSize();
+  writer.out += writer.codes.pasteOn;
   sendFrame(true);
+}
+
+void terminalOfferClipboard(std::string_view utf8) {
+  if (state != TerminalState::Running || writer.codes.clipboardSet.empty()) return;
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string base64;
+  for (size_t i = 0; i < utf8.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(utf8[i])) << 16;
+    if (i + 1 < utf8.size()) n |= static_cast<uint32_t>(static_cast<unsigned char>(utf8[i + 1])) << 8;
+    if (i + 2 < utf8.size()) n |= static_cast<unsigned char>(utf8[i + 2]);
+    base64 += digits[n >> 18 & 63];
+    base64 += digits[n >> 12 & 63];
+    base64 += i + 1 < utf8.size() ? digits[n >> 6 & 63] : '=';
+    base64 += i + 2 < utf8.size() ? digits[n & 63] : '=';
+  }
+  writer.out += clipboardCode(writer.codes.clipboardSet, base64);
+  sendOutput();
 }

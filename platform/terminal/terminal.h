@@ -2,6 +2,8 @@
 // The terminal presenter: shows the memory screen on the terminal (ncurses sets it up and gives
 // it back; the screen writer sends the frames) and decodes the keyboard. It is started on first
 // use, so a run that ends before drawing leaves the terminal alone.
+#include <string_view>
+
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 
@@ -27,7 +29,11 @@ void terminalSleep(double seconds);
 // alternate screen keeps it up while the next program starts). Safe to call twice, and when
 // the terminal was never started.
 void restoreTerminal();
-void resumeTerminal();           // take the screen back after restoreTerminal() (a failed exec)
+void resumeTerminal();
+// Offers text (UTF-8) to the terminal's own clipboard, where its description says how; where
+// it does not, or while the terminal is not in use, nothing is sent. A terminal that ignores
+// the offer shows nothing of it.
+void terminalOfferClipboard(std::string_view utf8);           // take the screen back after restoreTerminal() (a failed exec)
 // SIGWINCH redraws; SIGTERM, SIGHUP and SIGINT end the program through ProgramExit{128 + signal}
 // at the next wait; a crash signal gives the terminal back before the program dies.
 void installSignalHandlers();

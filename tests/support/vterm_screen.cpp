@@ -124,6 +124,23 @@ VtermCell VtermScreen::pen() const {
   return out;
 }
 
+std::string VtermScreen::pasteBytes(std::string_view text) {
+  std::string out;
+  vterm_output_set_callback(
+      impl->vt, [](const char* s, size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); }, &out);
+  vterm_keyboard_start_paste(impl->vt);
+  for (const char c : text) {
+    if (c == '\n') {
+      vterm_keyboard_key(impl->vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    } else {
+      vterm_keyboard_unichar(impl->vt, static_cast<unsigned char>(c), VTERM_MOD_NONE);
+    }
+  }
+  vterm_keyboard_end_paste(impl->vt);
+  vterm_output_set_callback(impl->vt, nullptr, nullptr);
+  return out;
+}
+
 bool VtermScreen::lineDrawing() {
   int row = cursorRow(), col = cursorColumn();
   feed("\x1b[1;" + std::to_string(impl->columns) + "Hq");
@@ -148,4 +165,5 @@ bool VtermScreen::cursorBlinking() const { return false; }
 bool VtermScreen::cursorBlock() const { return false; }
 VtermCell VtermScreen::pen() const { return {}; }
 bool VtermScreen::lineDrawing() { return false; }
+std::string VtermScreen::pasteBytes(std::string_view) { return {}; }
 #endif

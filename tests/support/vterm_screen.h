@@ -51,6 +51,9 @@ class VtermScreen {
   // into the rightmost cell of the top row and putting the cursor back, so that column is
   // best kept out of what a test compares.
   bool lineDrawing();
+  // The bytes the terminal sends when ASCII text is pasted into it ("\n" as its Enter key): marked
+  // as a paste where the program has asked for that, plain otherwise.
+  std::string pasteBytes(std::string_view text);
 
  private:
   struct Impl;
