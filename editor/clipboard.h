@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "editor/letter_buffer.h"
+#include "editor/text_place.h"
 
-// A place between characters of the letter: before text column `column` (1-72) of line `line`
-// (1-150). Line 151, column 1 is the place after the letter's last line.
-struct TextPlace {
-  int line = 1;
-  int column = 1;
-  friend bool operator==(const TextPlace&, const TextPlace&) = default;
-  friend auto operator<=>(const TextPlace&, const TextPlace&) = default;
-};
+// Places here (TextPlace): line 151, column 1 is the place after the letter's last line.
 
 // A run of characters from `from` up to (not including) `to`.
 struct TextSpan {

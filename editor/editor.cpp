@@ -65,8 +65,6 @@ struct LetterHeld {
 };
 }  // namespace
 
-}  // namespace
-
 void drawTitleBar() {
   useHighlight();
   locate(1, 1, 0);
@@ -79,8 +77,6 @@ void drawTitleBar() {
   int length = static_cast<int>(n) + 1;
   printAt(1, 40 - (length + 1) / 2, std::string_view(title).substr(0, static_cast<size_t>(length)));
 }
-
-namespace {
 
 void drawFrame() {
   setColours(frameColourOnNormal(), program().colours.normalBg);

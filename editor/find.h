@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "editor/letter_buffer.h"
+#include "editor/text_place.h"
 
-// A place in the letter: a line (1-150) and a text column (1-72). Column 73 stands for the
-// end of a line's text where its line end reads as a blank; 74 for the end of a paragraph.
-struct TextPlace {
-  int line = 1;
-  int column = 1;
-  friend auto operator<=>(const TextPlace&, const TextPlace&) = default;
-};
+// Places found here (TextPlace): column 73 stands for the end of a line's text where its line
+// end reads as a blank; 74 for the end of a paragraph.
 
 struct FindOptions {
   bool matchCase = false;   // off: a and A, and the code page's accented pairs (ä and Ä), are alike

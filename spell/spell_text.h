@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/letter_buffer.h"
+#include "editor/text_place.h"
 
 // A word of the letter: its line, its first text column and its length.
 struct WordSpan {
@@ -17,13 +18,6 @@ struct WordSpan {
   int column = 0;
   int length = 0;
   friend bool operator==(const WordSpan&, const WordSpan&) = default;
-};
-
-// A place in the letter, in reading order.
-struct TextPlace {
-  int line = 1;
-  int column = 1;
-  friend auto operator<=>(const TextPlace&, const TextPlace&) = default;
 };
 
 // A letter of the code page: a to z, A to Z and the accented letters and sharp s it holds.
