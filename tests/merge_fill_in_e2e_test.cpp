@@ -16,7 +16,15 @@
 namespace {
 
 constexpr char P = paragraphMark;
-constexpr const char* fakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// libfaketime as Debian installs it, under the machine's multiarch directory; empty without it.
+std::string fakeTimeLibrary() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/lib", ec)) {
+    const std::filesystem::path library = e.path() / "faketime/libfaketime.so.1";
+    if (std::filesystem::exists(library, ec)) return library.string();
+  }
+  return {};
+}
 
 class FillInEndToEnd : public LibraryTest {
  protected:
@@ -36,7 +44,7 @@ class FillInEndToEnd : public LibraryTest {
     // A program built with AddressSanitizer wants its runtime first among the libraries; the
     // clock's library goes before it, which the sanitizer is told to allow.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    E2eRun run(dir, {"LOCPATH=" + locpath, "LC_ALL=" + locale, "TZ=UTC", std::string("LD_PRELOAD=") + fakeTimeLibrary,
+    E2eRun run(dir, {"LOCPATH=" + locpath, "LC_ALL=" + locale, "TZ=UTC", "LD_PRELOAD=" + fakeTimeLibrary(),
                      "FAKETIME=@2027-03-03 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
                      std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
     // Each screen must come before the keys for it; once one does not, the rest cannot.
@@ -91,7 +99,7 @@ class FillInEndToEnd : public LibraryTest {
 
 TEST_F(FillInEndToEnd, APersonalLetterFromTheDemosReminderInTwoLocales) {
   SKIP_WITHOUT_E2E();
-  if (!std::filesystem::exists(fakeTimeLibrary)) GTEST_SKIP() << "libfaketime is missing (Debian faketime)";
+  if (fakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is missing (Debian faketime)";
   TempLocales locales;
   const std::string de = locales.make("de_DE", "UTF-8");
   const std::string us = locales.make("en_US", "UTF-8");

@@ -144,4 +144,13 @@ TEST_F(FillInTest, AShortenedValueThenFits) {
   EXPECT_EQ(program().letter.line(1), textLine(std::string(35, 'a') + " end", P));
 }
 
+TEST_F(FillInTest, AFormWithOnlyTheDateAsksNothingAfterTheTitle) {
+  writeLibrary({{"DATED NOTE", {textLine("Leeds, {{date}}", P)}}});
+  type({keyF5});
+  typeText("note");
+  type({keyEnter});
+  EXPECT_EQ(runList(), Next::Editor);
+  EXPECT_EQ(program().letter.line(1), textLine("Leeds, " + todaysDate(), P));
+}
+
 }  // namespace
