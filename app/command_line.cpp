@@ -6,6 +6,7 @@
 #include "library/import_export.h"
 #include "library/kept_letters.h"
 #include "library/library_files.h"
+#include "library/wastebasket.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 #include "print/print_queue.h"
@@ -19,6 +20,7 @@ constexpr const char* usage =
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
     "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "       letters --recover\n"
+    "       letters --undelete [TITLE] | --undelete --purge DAYS\n"
     "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
     "\n"
     "Started without arguments in a package directory (the directory holding init.dat),\n"
@@ -45,6 +47,10 @@ constexpr const char* usage =
     "             and conflict files) back into the library it came from, under its\n"
     "             own title or a free \"TITLE (RECOVERED)\"; each file brought back\n"
     "             moves to recovered/. Exit status as --import's.\n"
+    "  --undelete list the letters deleted in this package, newest first; with a\n"
+    "             TITLE, bring the newest of that title back into its library (as\n"
+    "             \"TITLE (RECOVERED)\" when the title is taken). --purge DAYS empties\n"
+    "             the wastebasket (deleted/) of letters deleted over DAYS days ago.\n"
     "  --pdf      write one letter as the PDF a print of it makes (FILE replaced\n"
     "             whole, - for standard output). Exit status 0, or 1 when refused.\n"
     "  --help     show this text\n"
@@ -191,6 +197,23 @@ int pdfOption(const std::vector<std::string>& arguments, std::FILE* out, std::FI
   return writeLetterPdf(request, out, err);
 }
 
+// --undelete [TITLE] | --undelete --purge DAYS
+int undeleteOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  if (arguments.size() >= 2 && arguments[1] == "--purge") {
+    if (arguments.size() != 3) return usageError(err, "--purge takes one number of DAYS");
+    const std::string& word = arguments[2];
+    long days = -1;
+    if (!word.empty() && word.size() <= 6 && word.find_first_not_of("0123456789") == std::string::npos)
+      days = std::stol(word);
+    if (days < 0) return usageError(err, "--purge takes a number of DAYS: 0 empties the whole wastebasket");
+    if (!inPackage(err)) return exitCheckNoPackage;
+    return purgeWastebasket(days, out, err);
+  }
+  if (arguments.size() > 2) return usageError(err, "--undelete takes one TITLE (in quotes when it has blanks)");
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return undeleteLetters(arguments.size() == 2 ? std::optional<std::string>(arguments[1]) : std::nullopt, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
@@ -198,6 +221,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments[0] == "--export") return exportOption(arguments, out, err);
   if (arguments[0] == "--import") return importOption(arguments, out, err);
   if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
+  if (arguments[0] == "--undelete") return undeleteOption(arguments, out, err);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

@@ -10,6 +10,7 @@
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
 #include "library/stranded_index.h"
+#include "library/wastebasket.h"
 #include "platform/process/exit_notes.h"
 #include "platform/files/errors.h"
 
@@ -120,6 +121,10 @@ void deleteLetter(const LibraryContext& context, Find find) {
   // the new one) goes by its entry alone; something else at the file's name stops the deletion.
   if (entryKind(path) != EntryKind::missing && !fileExists(path)) raiseError(errFileNotFound);
 
+  // The letter's text goes to the wastebasket first, whole and flushed: from here on a kill
+  // leaves it listed, in the wastebasket, or both, never neither. A failure stops the deletion.
+  keepInWastebasket(context, now.records[static_cast<size_t>(record - 1)], path);
+
   // What the steps after the commit point are to do, recorded before it, so that another run
   // can finish them when this one cannot.
   PendingDeletion pending{context.kind, static_cast<int16_t>(listed), static_cast<int16_t>(listed - 1), stem};
@@ -151,6 +156,7 @@ void deleteLetter(const LibraryContext& context, Find find) {
     finishDeletion(context, pending, fileStillListed ? std::string() : path);
   } catch (const RaisedError&) {
   }
+  trimWastebasket();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class SafetyTest : public LibraryTest,
   // A fresh library of three letters (two for a new letter) and the program ready for the
   // operation.
   void prepare() {
-    for (const char* d : {"A", "B"}) std::filesystem::remove_all(dir / d);
+    for (const char* d : {"A", "B", "deleted"}) std::filesystem::remove_all(dir / d);
     makePackage();
     useLibrary(std::get<1>(GetParam()));
     Program& p = program();
@@ -102,9 +102,27 @@ class SafetyTest : public LibraryTest,
     ASSERT_NE(before, after);
   }
 
+  // The text of the letter a deletion takes (LETTER 2), whole in the wastebasket.
+  bool deletedLetterKept() const {
+    const std::string whole = "LETTER 2\n\u27E6kept from the " +
+                              std::string(context().kind == standardLibrary ? "standard" : "personal") +
+                              " library of " + std::filesystem::current_path().string() +
+                              "\u27E7\nLine of letter 2\n";
+    if (!std::filesystem::is_directory(dir / "deleted")) return false;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "deleted"))
+      if (e.path().filename().string().ends_with("-LETTER-2.txt") &&
+          readFile("deleted/" + e.path().filename().string()) == whole)
+        return true;
+    return false;
+  }
+
   void expectSound(const std::string& when) {
     auto now = listedLetters();
     EXPECT_TRUE(now == before || now == after) << when;
+    // Never neither: a deletion that has happened has kept the letter's text.
+    if (op() == Operation::Delete && now == after) {
+      EXPECT_TRUE(deletedLetterKept()) << when;
+    }
     EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
     int other = context().kind == standardLibrary ? 2 : 1;
     EXPECT_EQ(readFile(programDrive() + "misclet.dat").substr(static_cast<size_t>(other - 1) * 5, 5),
