@@ -195,7 +195,8 @@ std::string keepInWastebasket(const LibraryContext& context, const IndexRecord& 
   std::string path;
   for (int n = 0; path.empty(); ++n) {
     std::string candidate = folder + "/" + base + (n == 0 ? "" : "-" + std::to_string(n + 1)) + ".txt";
-    if (!nameTaken(candidate)) path = candidate;
+    struct stat there{};
+    if (::lstat(candidate.c_str(), &there) != 0 && errno == ENOENT) path = candidate;
     if (n > 1000) fail(EEXIST);
   }
   const std::string temporary = folder + "/." + base + "-" + std::to_string(::getpid()) + std::string(temporarySuffix);
