@@ -77,6 +77,7 @@ std::vector<std::string> checkPackage() {
   std::vector<std::string> problems = checkDrives(p.config);
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
   for (const std::string& line : checkPrinterConf()) problems.push_back(line);
+  for (const std::string& line : keptFilesThatAreNoLetters()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})
     for (const std::string& line : checkLibrary(libraryContextFor(kind, p.config), CheckDepth::traces))
       problems.push_back(line);

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "library/import_title.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
 #include "platform/files/drive_listing.h"
@@ -265,6 +266,7 @@ struct Incoming {
   int lines = 0;
   int16_t anchorLine = 0;
   std::optional<std::string> title;
+  std::optional<TitleSource> titleFrom;  // where a text's title is to come from
   int replaced = 0;  // characters taken as their plain equivalents
   std::vector<TextReplacement> firstReplacements;
 };
@@ -321,7 +323,7 @@ bool readImportFile(const std::string& path, std::string& bytes, Refusal& refusa
   return true;
 }
 
-bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal& refusal) {
+bool letterFromFile(const std::string& path, bool strict, bool titled, Incoming& in, Refusal& refusal) {
   std::string bytes;
   if (!readImportFile(path, bytes, refusal)) return false;
   if (looksLikeLetterFile(path)) {
@@ -339,15 +341,26 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
       in.letter.line(i) = bytes.substr(static_cast<size_t>(i - 1) * lineLength, lineLength);
     in.lines = storedLineCount(in.letter);
     in.anchorLine = firstAnchorLine(in.letter);
+    if (titled) in.titleFrom = TitleSource::option;
     return true;
   }
   TextReadingRules rules;
   rules.plainEquivalents = !strict;
   rules.plainParagraphs = true;
+  // A plain text keeps every line as the letter's text, unless no --title is given and its
+  // first line stands as a title above an empty one: read as a text form with an empty title.
+  int added = 0;
+  in.titleFrom = titled ? TitleSource::option : TitleSource::firstLine;
+  if (isPlainText(bytes) && (titled || !firstLineIsTitle(bytes))) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    bytes.insert(0, "\n\n");
+    added = 2;
+    if (!titled) in.titleFrom = TitleSource::fileName;
+  }
   TextReading reading = readLetterText(bytes, rules);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;
-    if (r.line > 0) refusal.where = "line " + std::to_string(r.line);
+    if (r.line > 0) refusal.where = "line " + std::to_string(r.line - added);
     if (r.column > 0) refusal.where += ", column " + std::to_string(r.column);
     if (!refusal.where.empty()) refusal.where += ": ";
     refusal.message = r.message;
@@ -356,7 +369,7 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
   in.letter = reading.letter->letter;
   in.lines = reading.letter->lines;
   in.anchorLine = reading.letter->anchorLine;
-  in.title = reading.letter->title;
+  if (added == 0) in.title = reading.letter->title;
   in.replaced = reading.replaced;
   in.firstReplacements = reading.firstReplacements;
   return true;
@@ -408,8 +421,14 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   const LibraryContext context = contextOf(request.kind);
   Incoming in;
   Refusal refusal;
-  if (!letterFromFile(file, request.strict, in, refusal)) {
+  if (!letterFromFile(file, request.strict, request.title.has_value(), in, refusal)) {
     say(err, file, refusal);
+    return false;
+  }
+  // A file of nothing but blanks (a save killed right after creating its file leaves one
+  // empty) is no letter. A title alone in the text form is a blank letter, as export writes one.
+  if (in.lines == 0 && !in.title) {
+    say(err, file, {"", "holds no text: it is no letter; the file stays where it is"});
     return false;
   }
 
@@ -421,8 +440,18 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
       return false;
     }
     title = *t;
+  } else if (in.title && trimmed(*in.title).empty()) {
+    say(err, file, {"line 1: ", "the title line is empty: write the title there, or give one with --title TITLE"});
+    return false;
   } else if (in.title) {
     title = *in.title;
+  } else if (in.titleFrom == TitleSource::fileName) {
+    std::optional<std::string> t = titleFromUtf8(titleFromFileName(file));
+    if (!t || trimmed(*t).empty()) {
+      say(err, file, {"", "its first line is no title line and its name gives no title: give one with --title TITLE"});
+      return false;
+    }
+    title = *t;
   } else {
     say(err, file, {"", "a letter file holds no title: give the letter one with --title TITLE"});
     return false;
@@ -461,9 +490,10 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   try {
     SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
     if (in.replaced > 0) sayReplacements(err, file, in);
-    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", printableText(file).c_str(),
+    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s%s\n", printableText(file).c_str(),
                  libraryName(request.kind), stemName(saved.fileStem).c_str(),
-                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");
+                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s",
+                 in.titleFrom ? (std::string(" (title from ") + titleSourceName(*in.titleFrom) + ")").c_str() : "");
     return true;
   } catch (const RaisedError& e) {
     // Another instance may have given a letter this title since it was looked at.

@@ -215,6 +215,32 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
 
 }  // namespace
 
+std::string keptLetterProblem(const LetterFromText& kept) {
+  if (trimmed(kept.title).empty())
+    return kept.lines == 0 ? "it is empty (a save stopped right after creating it): it holds no letter"
+                           : "line 1: the title line is empty, so it is no letter the program kept";
+  if (kept.lines == 0) return "it holds a title but no text: there is no letter to bring back";
+  return {};
+}
+
+std::vector<std::string> keptFilesThatAreNoLetters() {
+  std::vector<std::string> lines;
+  for (const std::string& path : keptLetterFiles()) {
+    std::string bytes;
+    std::string why;
+    if (!readKeptFile(path, bytes)) {
+      why = std::string("cannot be read: ") + std::strerror(errno);
+    } else {
+      TextReading reading = readLetterText(bytes);
+      why = reading.letter ? keptLetterProblem(*reading.letter) : reading.refusal.message;
+    }
+    if (!why.empty())
+      lines.push_back(path + ": a kept letter file that --recover cannot bring back: " + why +
+                      "; look at it, then remove it");
+  }
+  return lines;
+}
+
 bool bringBackKeptText(const std::string& path, const std::string& bytes, BroughtBack& back, std::FILE* err) {
   auto refuse = [&](const std::string& why) {
     std::fprintf(err, "letters: %s: %s; the file stays where it is\n", printableText(path).c_str(),
@@ -230,6 +256,7 @@ bool bringBackKeptText(const std::string& path, const std::string& bytes, Brough
     return refuse((where.empty() ? "" : where + ": ") + r.message);
   }
   const LetterFromText& kept = *reading.letter;
+  if (std::string why = keptLetterProblem(kept); !why.empty()) return refuse(why);
   int column = 0;
   std::string problem = titleProblem(kept.title, column);
   if (!problem.empty()) return refuse("line 1: " + problem);

@@ -30,6 +30,13 @@ int recoverKeptLetters(std::FILE* out, std::FILE* err);
 // with errno telling why not. Not counted by the fault seam: reading changes nothing.
 bool readKeptFile(const std::string& path, std::string& bytes);
 
+struct LetterFromText;
+// Why a kept file read as text is no letter to bring back: empty, its title line empty, or a
+// title with no text under it. Empty when it is a letter.
+std::string keptLetterProblem(const LetterFromText& kept);
+// For --check: one line for each kept file of the package that --recover would refuse.
+std::vector<std::string> keptFilesThatAreNoLetters();
+
 // Where a kept letter went back to.
 struct BroughtBack {
   int kind = 0;

@@ -97,7 +97,7 @@ TEST_F(HalfChangedPackage, AChangeTakesAnIndexLeftAsFI2ForTheListNotForALeftover
   writeFile("new.txt", "NEW LETTER\n\nIts text\u21B5\n");
   BinaryRun imported = runLettersBinary({"--import", "new.txt", "--to", "standard"});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "new.txt: imported into the standard library as STND4 \"NEW LETTER\", 1 line\n");
+  EXPECT_EQ(imported.out, "new.txt: imported into the standard library as STND4 \"NEW LETTER\", 1 line (title from the file's first line)\n");
   EXPECT_EQ(titlesListedByTheProgram(), (std::vector<std::string>{"standard\tSTND2\tLETTER 2",
                                                                   "standard\tSTND3\tLETTER 3",
                                                                   "standard\tSTND4\tNEW LETTER"}));
