@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/program.h"
@@ -7,6 +8,7 @@
 #include "library/kept_letters.h"
 #include "library/library_files.h"
 #include "library/wastebasket.h"
+#include "platform/files/errors.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 #include "print/print_queue.h"
@@ -84,6 +86,19 @@ std::vector<std::string> checkPackage() {
   return problems;
 }
 
+// How many letters a library's list shows, read without creating or changing any file: its
+// counters' letterCount, never more than its index holds (or, with the index missing, the
+// FI2.LET that the next run puts in its place).
+long lettersListed(const LibraryContext& context) {
+  std::string counters, index;
+  readWholeFile(countersPath(), counters, 64);
+  counters.resize(10, '\0');
+  const long count = decodeCounters(counters.substr(static_cast<size_t>(context.kind - 1) * 5, 5)).letterCount;
+  if (!readWholeFile(indexPath(context), index, 1L << 22))
+    readWholeFile(context.libraryDrive + std::string(temporaryIndexName), index, 1L << 22);
+  return std::max(0L, std::min(count, static_cast<long>(index.size() / indexRecordLength)));
+}
+
 int check(std::FILE* out, std::FILE* err) {
   if (!fileExists("init.dat")) {
     std::fprintf(err, "letters: no init.dat here: not a package directory\n");
@@ -91,6 +106,21 @@ int check(std::FILE* out, std::FILE* err) {
   }
   std::vector<std::string> problems = checkPackage();
   for (const std::string& line : problems) std::fprintf(out, "%s\n", printableText(line).c_str());
+  // The last line says what was found, so a check that finds nothing still says so.
+  std::string counted;
+  for (int kind : {standardLibrary, personalLibrary}) {
+    std::string count = "?";
+    try {
+      count = std::to_string(lettersListed(libraryContextFor(kind, program().config)));
+    } catch (const RaisedError&) {
+    }
+    counted += counted.empty() ? count + " standard and " : count + " personal letters";
+  }
+  if (problems.empty())
+    std::fprintf(out, "%s: no problems\n", counted.c_str());
+  else
+    std::fprintf(out, "%s: %zu problem%s, one a line above\n", counted.c_str(), problems.size(),
+                 problems.size() == 1 ? "" : "s");
   return problems.empty() ? exitCheckSound : exitCheckProblems;
 }
 

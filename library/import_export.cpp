@@ -593,6 +593,7 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   bool unreadable = false;
   std::vector<bool> used(request.selectors.size(), false);
   bool first = true;
+  long written = 0;  // files written to the directory
   HeldBack heldOut(out), heldErr(err);
   {
     ReadingHold hold;
@@ -637,6 +638,8 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
         if (!writeWhole(target, text, why)) {
           std::fprintf(err, "letters: %s: %s\n", printableText(target.string()).c_str(), why.c_str());
           status = exitTransferRefused;
+        } else {
+          ++written;
         }
       }
     }
@@ -651,6 +654,9 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
     }
   }
   if (toOutput && std::fflush(out) != 0) status = exitTransferRefused;
+  if (!toOutput)
+    std::fprintf(out, "%ld letter%s written to %s\n", written, written == 1 ? "" : "s",
+                 printableText(request.directory).c_str());
   return unreadable ? exitLibraryUnreadable : status;
 }
 

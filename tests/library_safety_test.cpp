@@ -504,6 +504,7 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
       "record at the end is not listed, and the next save leaves it out",
       "PERSONAL FORMS/LETTERS: B:PERSONAL.LET record 2: title \"SAME" + std::string(46, ' ') +
           "\" is also record 1: the list shows both; delete one of them",
+      "6 standard and 2 personal letters: 12 problems, one a line above",
   };
   EXPECT_EQ(outputLines(run.out), std::vector<std::string>(std::begin(expected), std::end(expected)));
   EXPECT_EQ(listing(), before);
@@ -516,7 +517,7 @@ TEST_F(CheckCommandTest, ASoundPackagePassesAndIsLeftAsItWas) {
   auto before = listing();
   BinaryRun run = runLettersBinary({"--check"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "3 standard and 2 personal letters: no problems\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(listing(), before);
   EXPECT_FALSE(std::filesystem::exists(dir / "A/LETTERS.LCK"));
