@@ -104,18 +104,28 @@ int check(std::FILE* out, std::FILE* err) {
     std::fprintf(err, "letters: no init.dat here: not a package directory\n");
     return exitCheckNoPackage;
   }
-  std::vector<std::string> problems = checkPackage();
+  // Read as a change would read it: under the shared hold, each name as the drives hold it now.
+  // The hold is on the program drive init.dat names.
+  readDrives(program().config);
+  std::vector<std::string> problems;
+  std::string counted;
+  bool read = readUnderSharedHold([&] {
+    problems = checkPackage();
+    for (int kind : {standardLibrary, personalLibrary}) {
+      std::string count = "?";
+      try {
+        count = std::to_string(lettersListed(libraryContextFor(kind, program().config)));
+      } catch (const RaisedError&) {
+      }
+      counted += counted.empty() ? count + " standard and " : count + " personal letters";
+    }
+  });
+  if (!read) {
+    std::fprintf(err, "letters: another instance holds the library's lock; nothing was checked, try again\n");
+    return exitCheckProblems;
+  }
   for (const std::string& line : problems) std::fprintf(out, "%s\n", printableText(line).c_str());
   // The last line says what was found, so a check that finds nothing still says so.
-  std::string counted;
-  for (int kind : {standardLibrary, personalLibrary}) {
-    std::string count = "?";
-    try {
-      count = std::to_string(lettersListed(libraryContextFor(kind, program().config)));
-    } catch (const RaisedError&) {
-    }
-    counted += counted.empty() ? count + " standard and " : count + " personal letters";
-  }
   if (problems.empty())
     std::fprintf(out, "%s: no problems\n", counted.c_str());
   else

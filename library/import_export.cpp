@@ -81,6 +81,17 @@ struct ReadingHold {
   ReadingHold& operator=(const ReadingHold&) = delete;
 };
 
+}  // namespace
+
+bool readUnderSharedHold(const std::function<void()>& read) {
+  ReadingHold hold;
+  if (!hold.held) return false;
+  read();
+  return true;
+}
+
+namespace {
+
 // Reads one of a library's files without creating it: empty when it was read into `bytes` or
 // is missing (`missing` set), else why it cannot be read, naming it.
 std::string readLibraryFile(const std::string& path, std::string& bytes, long limit, bool& missing) {
