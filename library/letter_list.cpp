@@ -334,13 +334,14 @@ bool deleteSelectedLetter() {
     // Another instance may have moved the letter since the page was drawn: it is removed by
     // the title and stem shown, wherever it stands now. A row no page has shown (the prompt
     // run on its own) has only its record number.
+    std::string kept;
     if (list().rowStems[row].empty()) {
-      deleteLetterFiles(program().library, list().selectedRecord());
+      kept = deleteLetterFiles(program().library, list().selectedRecord());
     } else {
-      deleteLetterFiles(program().library,
-                        ListedLetter{list().selectedRecord(), rowTitles[row], list().rowStems[row]});
+      kept = deleteLetterFiles(program().library,
+                               ListedLetter{list().selectedRecord(), rowTitles[row], list().rowStems[row]});
     }
-    if (!title.empty()) undeleteHint = undeleteCommand(title);
+    if (!kept.empty() && !title.empty()) undeleteHint = undeleteCommand(title);
   }
   hideCursor();
   printAt(22, 1, blankRows);

@@ -183,6 +183,11 @@ std::string keepInWastebasket(const LibraryContext& context, const IndexRecord& 
     long count = std::min<long>(letterLineCount(file.file), letterLines);
     for (long i = 1; i <= count; ++i) letter.line(static_cast<int>(i)) = getRecord(file.file, i);
   }
+  // A blank letter holds nothing but its title: there is no text to bring back.
+  bool blank = true;
+  for (const std::string& line : letter.lines)
+    if (line.find_first_not_of(' ', 0) < static_cast<size_t>(textColumns) || isTopOfPage(line)) blank = false;
+  if (blank) return {};
   const std::string text = keptLetterText(entry.title, letter, context.kind, packageDirectory());
   const std::string folder = wastebasketDirectory();
   auto fail = [](int err) { raiseError(err == ENOSPC || err == EDQUOT ? errDiskFull : diskErrorCode(err)); };

@@ -28,7 +28,8 @@ size_t& wastebasketBound();
 std::string wastebasketDirectory();
 
 // Keeps the text of the letter about to be deleted: index record `entry` of the library, its
-// letter file at `letterPath` (nothing is kept when that file is missing: there is no text).
+// letter file at `letterPath` (nothing is kept when that file is missing or the letter is
+// blank: there is no text).
 // Written to a temporary in deleted/ (created when missing), flushed and renamed to its name,
 // the folder flushed after: once this returns, the text is in the wastebasket whole. Called
 // under the lock before the deletion's commit point; a failure raises (61 on a full disk) and

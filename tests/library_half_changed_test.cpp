@@ -161,8 +161,7 @@ TEST_F(HalfChangedPackage, ALetterWhoseSaveStoppedAfterDeletingItsFileCanBeDelet
   run.keys({"Down", "F10"});
   ASSERT_TRUE(run.waitForText("Press Y or N and Enter."));
   run.keys({"y", "Enter"});
-  ASSERT_TRUE(run.waitForText("KEPT IN THE WASTEBASKET"));
-  EXPECT_EQ(run.row(7).find("LETTER 2"), std::string::npos);
+  ASSERT_TRUE(run.waitForTextGone("LETTER 2"));
   ASSERT_TRUE(run.waitForText("LETTER 3"));
   EXPECT_EQ(readFile("A/STANDARD.LET"), indexBytesOf({1, 3}));
   EXPECT_EQ(readFile("A/misclet.dat").substr(0, 5), countersBytes(2, 3));
