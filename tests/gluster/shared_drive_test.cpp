@@ -304,7 +304,11 @@ TEST_F(SharedDriveTest, AKilledProgramOrClientLeavesTheOtherMachineWorking) {
   // What an interrupted save may leave, as after a crash on a local disk, and nothing else.
   fs::current_path(machineB);
   BinaryRun run = runLettersBinary({"--check"});
-  for (const std::string& line : outputLines(run.out)) {
+  std::vector<std::string> lines = outputLines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" personal letters: "), std::string::npos) << "the last line says what was found";
+  lines.pop_back();
+  for (const std::string& line : lines) {
     bool trace = line.find("is named by no index record") != std::string::npos ||
                  line.find("is left from an interrupted save") != std::string::npos;
     EXPECT_TRUE(trace) << line;
