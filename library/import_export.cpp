@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app/program.h"
 #include "library/import_title.h"
@@ -70,6 +72,21 @@ struct ReadingHold {
       return;
     }
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // A shared drive's client may still take the file for missing a moment after another
+    // machine's first change created it: when the directory's listing holds it, it is opened
+    // once the client's memory of it has lapsed, so that the hold is really taken.
+    if (fd < 0 && errno == ENOENT) {
+      const size_t slash = path.rfind('/');
+      const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(currentNamesPatienceSeconds()));
+      if (listedName(directory, lockFileName))
+        while (fd < 0 && errno == ENOENT && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        }
+    }
     if (fd < 0) return;
     // A file system without locks is read unlocked.
     if (lockShared(fd, lockPatienceSeconds()) == EWOULDBLOCK) held = false;
