@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/program.h"
@@ -7,6 +8,8 @@
 #include "library/kept_letters.h"
 #include "merge/merge_command.h"
 #include "library/library_files.h"
+#include "library/wastebasket.h"
+#include "platform/files/errors.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 #include "print/print_queue.h"
@@ -22,6 +25,7 @@ constexpr const char* usage =
     "       letters --export [standard|personal] [TITLE|STEM ...] [-o DIR|-]\n"
     "       letters --import FILE ... --to standard|personal [--title TITLE] [--strict]\n"
     "       letters --recover\n"
+    "       letters --undelete [TITLE] | --undelete --purge DAYS\n"
     "       letters --pdf [standard|personal] TITLE|STEM -o FILE|-\n"
     "       letters --spell [standard|personal] [TITLE|STEM ...] [--suggest]\n"
     "       letters --merge [standard|personal] TITLE|STEM --data FILE [--rows A-B]\n"
@@ -53,8 +57,13 @@ constexpr const char* usage =
     "             and conflict files) back into the library it came from, under its\n"
     "             own title or a free \"TITLE (RECOVERED)\"; each file brought back\n"
     "             moves to recovered/. Exit status as --import's.\n"
-    "  --pdf      write one letter as the PDF a print of it makes (FILE replaced\n"
-    "             whole, - for standard output). Exit status 0, or 1 when refused.\n"
+    "  --undelete list the letters deleted in this package, newest first; with a\n"
+    "             TITLE, bring the newest of that title back into its library (as\n"
+    "             \"TITLE (RECOVERED)\" when the title is taken). --purge DAYS empties\n"
+    "             the wastebasket (deleted/) of letters deleted over DAYS days ago.\n"
+    "  --pdf      write one letter as the PDF a print of it makes (a plain FILE\n"
+    "             replaced whole, a FIFO or device written into, - for standard\n"
+    "             output). Exit status 0, or 1 when refused.\n"
     "  --spell    print each word of the letters (all, or those named) that the\n"
     "             dictionary does not know, one a line: STEM:LINE:COLUMN: WORD, and\n"
     "             with --suggest \": \" and the suggestions. Exit status 0 when there\n"
@@ -94,10 +103,24 @@ std::vector<std::string> checkPackage() {
   for (const std::string& line : checkCountersFile()) problems.push_back(line);
   for (const std::string& line : checkPrinterConf()) problems.push_back(line);
   for (const std::string& line : checkSpellingConf()) problems.push_back(line);
+  for (const std::string& line : keptFilesThatAreNoLetters()) problems.push_back(line);
   for (int kind : {standardLibrary, personalLibrary})
     for (const std::string& line : checkLibrary(libraryContextFor(kind, p.config), CheckDepth::traces))
       problems.push_back(line);
   return problems;
+}
+
+// How many letters a library's list shows, read without creating or changing any file: its
+// counters' letterCount, never more than its index holds (or, with the index missing, the
+// FI2.LET that the next run puts in its place).
+long lettersListed(const LibraryContext& context) {
+  std::string counters, index;
+  readWholeFile(countersPath(), counters, 64);
+  counters.resize(10, '\0');
+  const long count = decodeCounters(counters.substr(static_cast<size_t>(context.kind - 1) * 5, 5)).letterCount;
+  if (!readWholeFile(indexPath(context), index, 1L << 22))
+    readWholeFile(context.libraryDrive + std::string(temporaryIndexName), index, 1L << 22);
+  return std::max(0L, std::min(count, static_cast<long>(index.size() / indexRecordLength)));
 }
 
 int check(std::FILE* out, std::FILE* err) {
@@ -105,8 +128,33 @@ int check(std::FILE* out, std::FILE* err) {
     std::fprintf(err, "letters: no init.dat here: not a package directory\n");
     return exitCheckNoPackage;
   }
-  std::vector<std::string> problems = checkPackage();
+  // Read as a change would read it: under the shared hold, each name as the drives hold it now.
+  // The hold is on the program drive init.dat names.
+  readDrives(program().config);
+  std::vector<std::string> problems;
+  std::string counted;
+  bool read = readUnderSharedHold([&] {
+    problems = checkPackage();
+    for (int kind : {standardLibrary, personalLibrary}) {
+      std::string count = "?";
+      try {
+        count = std::to_string(lettersListed(libraryContextFor(kind, program().config)));
+      } catch (const RaisedError&) {
+      }
+      counted += counted.empty() ? count + " standard and " : count + " personal letters";
+    }
+  });
+  if (!read) {
+    std::fprintf(err, "letters: another instance holds the library's lock; nothing was checked, try again\n");
+    return exitCheckProblems;
+  }
   for (const std::string& line : problems) std::fprintf(out, "%s\n", printableText(line).c_str());
+  // The last line says what was found, so a check that finds nothing still says so.
+  if (problems.empty())
+    std::fprintf(out, "%s: no problems\n", counted.c_str());
+  else
+    std::fprintf(out, "%s: %zu problem%s, one a line above\n", counted.c_str(), problems.size(),
+                 problems.size() == 1 ? "" : "s");
   return problems.empty() ? exitCheckSound : exitCheckProblems;
 }
 
@@ -229,6 +277,23 @@ int spellOption(const std::vector<std::string>& arguments, std::FILE* out, std::
   return spellCheckLetters(request, out, err);
 }
 
+// --undelete [TITLE] | --undelete --purge DAYS
+int undeleteOption(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  if (arguments.size() >= 2 && arguments[1] == "--purge") {
+    if (arguments.size() != 3) return usageError(err, "--purge takes one number of DAYS");
+    const std::string& word = arguments[2];
+    long days = -1;
+    if (!word.empty() && word.size() <= 6 && word.find_first_not_of("0123456789") == std::string::npos)
+      days = std::stol(word);
+    if (days < 0) return usageError(err, "--purge takes a number of DAYS: 0 empties the whole wastebasket");
+    if (!inPackage(err)) return exitCheckNoPackage;
+    return purgeWastebasket(days, out, err);
+  }
+  if (arguments.size() > 2) return usageError(err, "--undelete takes one TITLE (in quotes when it has blanks)");
+  if (!inPackage(err)) return exitCheckNoPackage;
+  return undeleteLetters(arguments.size() == 2 ? std::optional<std::string>(arguments[1]) : std::nullopt, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
@@ -238,6 +303,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
   if (arguments[0] == "--pdf") return pdfOption(arguments, out, err);
   if (arguments[0] == "--spell") return spellOption(arguments, out, err);
   if (arguments[0] == "--merge") return mergeOption(arguments, out, err, inPackage);
+  if (arguments[0] == "--undelete") return undeleteOption(arguments, out, err);
   if (arguments.size() == 1) {
     const std::string& option = arguments[0];
     if (option == "--check") return check(out, err);

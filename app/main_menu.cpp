@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/return_to_main.h"
 #include "help/help.h"
+#include "help/help_viewer.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 
@@ -82,7 +83,8 @@ Next mainMenuPass() {
   Program& p = program();
   locate(keep, keep, 0, 1, 13);
   p.helpPage = 2;
-  p.helpPageCount = 1;
+  // F2 turns through every page the help file holds from the main menu's on.
+  p.helpPageCount = helpPagesFrom(p.helpFilePath, p.helpPage);
   showMainMenu();
   if (p.backedOut != 0) backUpToMainProgram();
   p.helpPage = 0;

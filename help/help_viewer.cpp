@@ -91,6 +91,14 @@ bool loadText(std::string_view fileName) {
 }
 }  // namespace
 
+int helpPagesFrom(std::string_view fileName, int startPage) {
+  constexpr int framesThatFit = 8;  // frame k's bottom row is k + 17, on a screen of 25 rows
+  std::string bytes;
+  if (!readWholeFile(fileName, bytes, helpBufferSize)) return 1;
+  const int pages = static_cast<int>((bytes.size() + helpPageSize - 1) / helpPageSize);
+  return std::clamp(pages - startPage + 1, 1, framesThatFit);
+}
+
 HelpViewer& helpViewer() { return viewer; }
 void resetHelpViewer() { viewer = HelpViewer{}; }
 

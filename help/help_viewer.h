@@ -22,6 +22,11 @@ struct HelpViewer {
   int front = 0;            // the frame in front, 1 to frameCount
 };
 
+// How many pages of the file a help run from startPage can reach: the pages it holds from
+// there to its end (the window holds its first helpBufferSize bytes), as many as the frames of
+// the cascade fit on the screen (8), and never fewer than one. Reads the file's size only.
+int helpPagesFrom(std::string_view fileName, int startPage);
+
 HelpViewer& helpViewer();
 void resetHelpViewer();  // no text held, window closed (tests)
 

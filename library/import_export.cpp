@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app/program.h"
+#include "library/import_title.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
 #include "platform/files/drive_listing.h"
@@ -69,6 +72,21 @@ struct ReadingHold {
       return;
     }
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // A shared drive's client may still take the file for missing a moment after another
+    // machine's first change created it: when the directory's listing holds it, it is opened
+    // once the client's memory of it has lapsed, so that the hold is really taken.
+    if (fd < 0 && errno == ENOENT) {
+      const size_t slash = path.rfind('/');
+      const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(currentNamesPatienceSeconds()));
+      if (listedName(directory, lockFileName))
+        while (fd < 0 && errno == ENOENT && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        }
+    }
     if (fd < 0) return;
     // A file system without locks is read unlocked.
     if (lockShared(fd, lockPatienceSeconds()) == EWOULDBLOCK) held = false;
@@ -79,6 +97,17 @@ struct ReadingHold {
   ReadingHold(const ReadingHold&) = delete;
   ReadingHold& operator=(const ReadingHold&) = delete;
 };
+
+}  // namespace
+
+bool readUnderSharedHold(const std::function<void()>& read) {
+  ReadingHold hold;
+  if (!hold.held) return false;
+  read();
+  return true;
+}
+
+namespace {
 
 // Reads one of a library's files without creating it: empty when it was read into `bytes` or
 // is missing (`missing` set), else why it cannot be read, naming it.
@@ -265,6 +294,7 @@ struct Incoming {
   int lines = 0;
   int16_t anchorLine = 0;
   std::optional<std::string> title;
+  std::optional<TitleSource> titleFrom;  // where a text's title is to come from
   int replaced = 0;  // characters taken as their plain equivalents
   std::vector<TextReplacement> firstReplacements;
 };
@@ -321,7 +351,7 @@ bool readImportFile(const std::string& path, std::string& bytes, Refusal& refusa
   return true;
 }
 
-bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal& refusal) {
+bool letterFromFile(const std::string& path, bool strict, bool titled, Incoming& in, Refusal& refusal) {
   std::string bytes;
   if (!readImportFile(path, bytes, refusal)) return false;
   if (looksLikeLetterFile(path)) {
@@ -339,15 +369,26 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
       in.letter.line(i) = bytes.substr(static_cast<size_t>(i - 1) * lineLength, lineLength);
     in.lines = storedLineCount(in.letter);
     in.anchorLine = firstAnchorLine(in.letter);
+    if (titled) in.titleFrom = TitleSource::option;
     return true;
   }
   TextReadingRules rules;
   rules.plainEquivalents = !strict;
   rules.plainParagraphs = true;
+  // A plain text keeps every line as the letter's text, unless no --title is given and its
+  // first line stands as a title above an empty one: read as a text form with an empty title.
+  int added = 0;
+  in.titleFrom = titled ? TitleSource::option : TitleSource::firstLine;
+  if (isPlainText(bytes) && (titled || !firstLineIsTitle(bytes))) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    bytes.insert(0, "\n\n");
+    added = 2;
+    if (!titled) in.titleFrom = TitleSource::fileName;
+  }
   TextReading reading = readLetterText(bytes, rules);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;
-    if (r.line > 0) refusal.where = "line " + std::to_string(r.line);
+    if (r.line > 0) refusal.where = "line " + std::to_string(r.line - added);
     if (r.column > 0) refusal.where += ", column " + std::to_string(r.column);
     if (!refusal.where.empty()) refusal.where += ": ";
     refusal.message = r.message;
@@ -356,7 +397,7 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
   in.letter = reading.letter->letter;
   in.lines = reading.letter->lines;
   in.anchorLine = reading.letter->anchorLine;
-  in.title = reading.letter->title;
+  if (added == 0) in.title = reading.letter->title;
   in.replaced = reading.replaced;
   in.firstReplacements = reading.firstReplacements;
   return true;
@@ -408,8 +449,14 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   const LibraryContext context = contextOf(request.kind);
   Incoming in;
   Refusal refusal;
-  if (!letterFromFile(file, request.strict, in, refusal)) {
+  if (!letterFromFile(file, request.strict, request.title.has_value(), in, refusal)) {
     say(err, file, refusal);
+    return false;
+  }
+  // A file of nothing but blanks (a save killed right after creating its file leaves one
+  // empty) is no letter. A title alone in the text form is a blank letter, as export writes one.
+  if (in.lines == 0 && !in.title) {
+    say(err, file, {"", "holds no text: it is no letter; the file stays where it is"});
     return false;
   }
 
@@ -421,8 +468,18 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
       return false;
     }
     title = *t;
+  } else if (in.title && trimmed(*in.title).empty()) {
+    say(err, file, {"line 1: ", "the title line is empty: write the title there, or give one with --title TITLE"});
+    return false;
   } else if (in.title) {
     title = *in.title;
+  } else if (in.titleFrom == TitleSource::fileName) {
+    std::optional<std::string> t = titleFromUtf8(titleFromFileName(file));
+    if (!t || trimmed(*t).empty()) {
+      say(err, file, {"", "its first line is no title line and its name gives no title: give one with --title TITLE"});
+      return false;
+    }
+    title = *t;
   } else {
     say(err, file, {"", "a letter file holds no title: give the letter one with --title TITLE"});
     return false;
@@ -461,9 +518,10 @@ bool importOne(const std::string& file, const ImportRequest& request, std::FILE*
   try {
     SavedLetter saved = saveLetterFiles(context, in.letter, storedLineCount(in.letter), save);
     if (in.replaced > 0) sayReplacements(err, file, in);
-    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s\n", printableText(file).c_str(),
+    std::fprintf(out, "%s: imported into the %s library as %s \"%s\", %d line%s%s\n", printableText(file).c_str(),
                  libraryName(request.kind), stemName(saved.fileStem).c_str(),
-                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s");
+                 shown(trimmed(stored)).c_str(), in.lines, in.lines == 1 ? "" : "s",
+                 in.titleFrom ? (std::string(" (title from ") + titleSourceName(*in.titleFrom) + ")").c_str() : "");
     return true;
   } catch (const RaisedError& e) {
     // Another instance may have given a letter this title since it was looked at.
@@ -563,6 +621,7 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
   bool unreadable = false;
   std::vector<bool> used(request.selectors.size(), false);
   bool first = true;
+  long written = 0;  // files written to the directory
   HeldBack heldOut(out), heldErr(err);
   {
     ReadingHold hold;
@@ -607,6 +666,8 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
         if (!writeWhole(target, text, why)) {
           std::fprintf(err, "letters: %s: %s\n", printableText(target.string()).c_str(), why.c_str());
           status = exitTransferRefused;
+        } else {
+          ++written;
         }
       }
     }
@@ -621,6 +682,9 @@ int exportLetters(const ExportRequest& request, std::FILE* out, std::FILE* err) 
     }
   }
   if (toOutput && std::fflush(out) != 0) status = exitTransferRefused;
+  if (!toOutput)
+    std::fprintf(out, "%ld letter%s written to %s\n", written, written == 1 ? "" : "s",
+                 printableText(request.directory).c_str());
   return unreadable ? exitLibraryUnreadable : status;
 }
 

@@ -3,6 +3,7 @@
 // (library/letter_text.h) and bringing text files or stray letter files in as new letters.
 // The drives come from program().config, which the caller has read from init.dat.
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ struct ChosenLetter {
 };
 int readChosenLetters(const std::vector<int>& kinds, const std::vector<std::string>& selectors,
                       std::vector<ChosenLetter>& found, std::FILE* err);
+
+// Runs `read` under the shared hold on the library lock that --list and --export take, with
+// every name looked up as the drives hold it now (drive_listing.h), so that what it reads is
+// never a client cache's memory of a file another machine replaced. False, and `read` not
+// run, when another instance held the lock past the patience.
+bool readUnderSharedHold(const std::function<void()>& read);
 
 // Writes `bytes` to `path` whole: a new temporary beside it, flushed, renamed over the name.
 // False with the reason.

@@ -28,8 +28,8 @@ bool keptName(std::string_view name) {
   return (name.starts_with(recoveryFilePrefix) || name.starts_with(conflictFilePrefix)) && name.ends_with(".txt");
 }
 
-// The bytes of a plain file (never through a link) of at most importSizeLimit bytes; errno
-// tells why not. Not counted by the fault seam: reading changes nothing.
+}  // namespace
+
 bool readKeptFile(const std::string& path, std::string& bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -53,6 +53,8 @@ bool readKeptFile(const std::string& path, std::string& bytes) {
   errno = err;
   return ok;
 }
+
+namespace {
 
 // The kept files' names in a directory.
 std::vector<std::string> keptNamesIn(const std::string& directory) {
@@ -190,15 +192,61 @@ bool moveAside(const std::string& path, const std::string& bytes, const std::str
   return false;
 }
 
-// Brings one kept file back; false with the reason said on `err`.
+// Brings one kept file back and moves it to recovered/; false with the reason said on `err`.
 bool recoverOne(const std::string& path, const std::string& folder, std::FILE* out, std::FILE* err) {
+  std::string bytes;
+  if (!readKeptFile(path, bytes)) {
+    std::fprintf(err, "letters: %s: cannot be read: %s; the file stays where it is\n", printableText(path).c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  BroughtBack back;
+  if (!bringBackKeptText(path, bytes, back, err)) return false;
+  std::string movedTo;
+  if (!moveAside(path, bytes, folder, movedTo)) {
+    std::fprintf(err, "letters: %s: its letter is back, but the file could not be moved to %s: %s\n",
+                 printableText(path).c_str(), printableText(folder).c_str(), std::strerror(errno));
+    return false;
+  }
+  std::fprintf(out, "%s: %s; the file is now %s\n", printableText(path).c_str(), back.said.c_str(),
+               printableText(movedTo).c_str());
+  return true;
+}
+
+}  // namespace
+
+std::string keptLetterProblem(const LetterFromText& kept) {
+  if (trimmed(kept.title).empty())
+    return kept.lines == 0 ? "it is empty (a save stopped right after creating it): it holds no letter"
+                           : "line 1: the title line is empty, so it is no letter the program kept";
+  if (kept.lines == 0) return "it holds a title but no text: there is no letter to bring back";
+  return {};
+}
+
+std::vector<std::string> keptFilesThatAreNoLetters() {
+  std::vector<std::string> lines;
+  for (const std::string& path : keptLetterFiles()) {
+    std::string bytes;
+    std::string why;
+    if (!readKeptFile(path, bytes)) {
+      why = std::string("cannot be read: ") + std::strerror(errno);
+    } else {
+      TextReading reading = readLetterText(bytes);
+      why = reading.letter ? keptLetterProblem(*reading.letter) : reading.refusal.message;
+    }
+    if (!why.empty())
+      lines.push_back(path + ": a kept letter file that --recover cannot bring back: " + why +
+                      "; look at it, then remove it");
+  }
+  return lines;
+}
+
+bool bringBackKeptText(const std::string& path, const std::string& bytes, BroughtBack& back, std::FILE* err) {
   auto refuse = [&](const std::string& why) {
     std::fprintf(err, "letters: %s: %s; the file stays where it is\n", printableText(path).c_str(),
                  why.c_str());
     return false;
   };
-  std::string bytes;
-  if (!readKeptFile(path, bytes)) return refuse(std::string("cannot be read: ") + std::strerror(errno));
   TextReading reading = readLetterText(bytes);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;
@@ -208,6 +256,7 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
     return refuse((where.empty() ? "" : where + ": ") + r.message);
   }
   const LetterFromText& kept = *reading.letter;
+  if (std::string why = keptLetterProblem(kept); !why.empty()) return refuse(why);
   int column = 0;
   std::string problem = titleProblem(kept.title, column);
   if (!problem.empty()) return refuse("line 1: " + problem);
@@ -248,7 +297,7 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
       for (; n < maxCandidates; ++n) {
         const Listed* l = holding(candidateTitle(stored, n));
         if (l == nullptr) break;
-        // A run killed after its save and before the move: the letter is there already.
+        // A run killed after its save and before the file went: the letter is there already.
         if (l->bytes == letterBytes) {
           saved = SavedLetter{};
           saved->fileStem = l->record.fileStem;
@@ -270,18 +319,16 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
       }
     }
     if (!saved) raiseError(errFileNotFound);
-    std::string movedTo;
-    if (!moveAside(path, bytes, folder, movedTo)) {
-      std::fprintf(err, "letters: %s: its letter is back, but the file could not be moved to %s: %s\n",
-                   printableText(path).c_str(), printableText(folder).c_str(), std::strerror(errno));
-      return false;
-    }
-    std::fprintf(out, "%s: %s the %s library as %s \"%s\", %d line%s; the file is now %s\n",
-                 printableText(path).c_str(),
-                 alreadyBack ? "already back in" : "brought back into", libraryName(kind),
-                 shown(trimmed(saved->fileStem)).c_str(),
-                 shown(trimmed(title)).c_str(), kept.lines, kept.lines == 1 ? "" : "s",
-                 printableText(movedTo).c_str());
+    back.kind = kind;
+    back.title = title;
+    back.fileStem = saved->fileStem;
+    back.alreadyBack = alreadyBack;
+    char said[256];
+    std::snprintf(said, sizeof said, "%s the %s library as %s \"%s\", %d line%s",
+                  alreadyBack ? "already back in" : "brought back into", libraryName(kind),
+                  shown(trimmed(saved->fileStem)).c_str(), shown(trimmed(title)).c_str(), kept.lines,
+                  kept.lines == 1 ? "" : "s");
+    back.said = said;
     return true;
   } catch (const RaisedError& e) {
     return refuse("not brought back: " + codeMeaning(e.code) + " (error " + std::to_string(e.code) +
@@ -289,31 +336,23 @@ bool recoverOne(const std::string& path, const std::string& folder, std::FILE* o
   }
 }
 
-// Only one --recover at a time in a package: an exclusive lock on its recovered/ folder.
-struct RecoverHold {
-  int fd = -1;
-  int err = 0;
-  explicit RecoverHold(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-      err = errno;
-      return;
-    }
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      err = errno;
-      return;
-    }
-    int locked = lockExclusively(fd, lockPatienceSeconds());
-    if (locked == EWOULDBLOCK) err = locked;
+FolderHold::FolderHold(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    err = errno;
+    return;
   }
-  ~RecoverHold() {
-    if (fd >= 0) ::close(fd);
+  fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return;
   }
-  RecoverHold(const RecoverHold&) = delete;
-  RecoverHold& operator=(const RecoverHold&) = delete;
-};
+  int locked = lockExclusively(fd, lockPatienceSeconds());
+  if (locked == EWOULDBLOCK) err = locked;
+}
 
-}  // namespace
+FolderHold::~FolderHold() {
+  if (fd >= 0) ::close(fd);
+}
 
 std::vector<std::string> keptLetterFiles() {
   const std::string package = packageDirectory();
@@ -335,7 +374,8 @@ int recoverKeptLetters(std::FILE* out, std::FILE* err) {
     return exitTransferDone;
   }
   const std::string folder = packageDirectory() + "/" + std::string(recoveredFolder);
-  RecoverHold hold(folder);
+  // Only one --recover at a time in a package: an exclusive lock on its recovered/ folder.
+  FolderHold hold(folder);
   if (hold.err != 0) {
     std::fprintf(err, "letters: %s: %s\n", printableText(folder).c_str(),
                  hold.err == EWOULDBLOCK ? "another letters --recover is running here; try again"

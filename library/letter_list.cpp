@@ -12,6 +12,7 @@
 #include "library/library_files.h"
 #include "library/library_screens.h"
 #include "library/stranded_index.h"
+#include "library/wastebasket.h"
 #include "merge/fill_in_screen.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -36,6 +37,9 @@ ListState& list() { return program().list; }
 
 // Where another user's version was kept by the last save, until the list has said so.
 std::string theirVersionPath;
+
+// The command that brings the letter just deleted back, until the list has said it.
+std::string undeleteHint;
 
 // The path as the screen can show it in at most `width` columns: the bare name when it is in
 // the package directory, characters outside printable ASCII as "?", and a path too long kept
@@ -71,6 +75,30 @@ void showTheirVersionNote() {
   useNormal();
   printAt(24, 1, std::string(width, ' '));
   printAt(25, 1, std::string(width, ' '));
+}
+
+// After a deletion: rows 24 and 25 say the letter is in the wastebasket and the command that
+// brings it back, until the next key.
+bool showUndeleteHint() {
+  if (undeleteHint.empty()) return false;
+  constexpr int width = 78;
+  std::string command = undeleteHint;
+  undeleteHint.clear();
+  if (command.size() > width - 2) command = "..." + command.substr(command.size() - (width - 5));
+  auto centred = [](int row, const std::string& text) {
+    printAt(row, 1 + (width - static_cast<int>(text.size())) / 2, text);
+  };
+  useHighlight();
+  centred(24, " KEPT IN THE WASTEBASKET. TO BRING IT BACK, TYPE AT A SHELL PROMPT: ");
+  centred(25, " " + command + " ");
+  useNormal();
+  return true;
+}
+
+void clearNoteRows() {
+  useNormal();
+  printAt(24, 1, std::string(78, ' '));
+  printAt(25, 1, std::string(78, ' '));
 }
 
 void showTitle(bool highlighted) {
@@ -204,6 +232,7 @@ Next showLetterList() {
     drawScreenFrame(p.library.screenTitle, p.library.libraryTitle, list().legendMask);
     if (list().listCount == 0) {
       theirVersionPath.clear();
+      undeleteHint.clear();
       return createFirstLetter();
     }
 
@@ -211,10 +240,15 @@ Next showLetterList() {
     drawHintRows();
     firstPage();
     showTheirVersionNote();
+    bool hintShown = showUndeleteHint();
 
     bool deleted = false;
     while (!deleted) {
       Key k = waitKey();
+      if (hintShown) {
+        clearNoteRows();
+        hintShown = false;
+      }
       switch (k) {
         case keyEsc:
           return Next::MainMenu;
@@ -271,7 +305,12 @@ bool deleteSelectedLetter() {
   const std::string blankRows(159, ' ');
   useHighlight();
   printAt(22, 1, blankRows);
-  printAt(22, 16, "Are you sure you want to delete this form/letter?");
+  // The question names the letter, so that nobody deletes another one by a slip of the highlight.
+  auto row = static_cast<size_t>(list().selectedRow);
+  std::string title = rowTitles[row];
+  title.erase(title.find_last_not_of(' ') + 1);
+  const std::string question = title.empty() ? std::string("Delete this form/letter?") : "Delete \"" + title + "\"?";
+  printAt(22, 40 - static_cast<int>(question.size()) / 2, question);
   printAt(23, 29, "Press Y or N and Enter.");
   char answer = 0;
 
@@ -308,13 +347,14 @@ bool deleteSelectedLetter() {
     // Another instance may have moved the letter since the page was drawn: it is removed by
     // the title and stem shown, wherever it stands now. A row no page has shown (the prompt
     // run on its own) has only its record number.
-    auto row = static_cast<size_t>(list().selectedRow);
+    std::string kept;
     if (list().rowStems[row].empty()) {
-      deleteLetterFiles(program().library, list().selectedRecord());
+      kept = deleteLetterFiles(program().library, list().selectedRecord());
     } else {
-      deleteLetterFiles(program().library,
-                        ListedLetter{list().selectedRecord(), rowTitles[row], list().rowStems[row]});
+      kept = deleteLetterFiles(program().library,
+                               ListedLetter{list().selectedRecord(), rowTitles[row], list().rowStems[row]});
     }
+    if (!kept.empty() && !title.empty()) undeleteHint = undeleteCommand(title);
   }
   hideCursor();
   printAt(22, 1, blankRows);

@@ -10,6 +10,7 @@
 #include "library/file_replacement.h"
 #include "library/library_lock.h"
 #include "library/stranded_index.h"
+#include "library/wastebasket.h"
 #include "platform/process/exit_notes.h"
 #include "platform/files/errors.h"
 
@@ -107,7 +108,7 @@ std::pair<LibraryCounters, ListedNow> libraryUnderLock(const LibraryContext& con
 
 // A deletion of the record that `find` picks from the library as it is under the lock.
 template <class Find>
-void deleteLetter(const LibraryContext& context, Find find) {
+std::string deleteLetter(const LibraryContext& context, Find find) {
   LibraryLock lock;
   auto underLock = libraryUnderLock(context);
   ListedNow& now = underLock.second;
@@ -119,6 +120,10 @@ void deleteLetter(const LibraryContext& context, Find find) {
   // A letter whose file is missing (a save stopped between deleting the old file and writing
   // the new one) goes by its entry alone; something else at the file's name stops the deletion.
   if (entryKind(path) != EntryKind::missing && !fileExists(path)) raiseError(errFileNotFound);
+
+  // The letter's text goes to the wastebasket first, whole and flushed: from here on a kill
+  // leaves it listed, in the wastebasket, or both, never neither. A failure stops the deletion.
+  const std::string kept = keepInWastebasket(context, now.records[static_cast<size_t>(record - 1)], path);
 
   // What the steps after the commit point are to do, recorded before it, so that another run
   // can finish them when this one cannot.
@@ -151,6 +156,8 @@ void deleteLetter(const LibraryContext& context, Find find) {
     finishDeletion(context, pending, fileStillListed ? std::string() : path);
   } catch (const RaisedError&) {
   }
+  trimWastebasket();
+  return kept;
 }
 
 }  // namespace
@@ -219,14 +226,14 @@ SavedLetter saveLetterFiles(const LibraryContext& context, const LetterBuffer& l
   return saved;
 }
 
-void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {
-  deleteLetter(context, [&](const ListedNow& now) {
+std::string deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter) {
+  return deleteLetter(context, [&](const ListedNow& now) {
     return findLetter(now, letter.record, textField(letter.title, titleLength), letter.fileStem);
   });
 }
 
-void deleteLetterFiles(const LibraryContext& context, int record) {
-  deleteLetter(context, [&](const ListedNow& now) {
+std::string deleteLetterFiles(const LibraryContext& context, int record) {
+  return deleteLetter(context, [&](const ListedNow& now) {
     return record >= 1 && record <= static_cast<int>(now.records.size()) ? record : 0;
   });
 }

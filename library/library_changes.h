@@ -68,7 +68,9 @@ struct ListedLetter {
 // commit point), then the counters, and the letter file goes last. A letter no longer listed
 // raises 53 and changes nothing. Once the index is renamed the deletion has happened and
 // nothing is raised: steps that fail after it are recorded in LETTERS.FIN and finished by the
-// next change under the lock.
-void deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter);
+// next change under the lock. Before the commit point the letter's text goes to the
+// wastebasket (library/wastebasket.h); returns that file's path, empty when the letter had no
+// text to keep (its file missing, or blank).
+std::string deleteLetterFiles(const LibraryContext& context, const ListedLetter& letter);
 // Removes the letter that index record `record` names at the moment of the deletion.
-void deleteLetterFiles(const LibraryContext& context, int record);
+std::string deleteLetterFiles(const LibraryContext& context, int record);

@@ -22,9 +22,16 @@ bool printable(const std::string& value) {
 }
 
 std::optional<PrinterConf> readConf() {
-  if (!fileExists(std::string(printerConfName))) return std::nullopt;
+  // Anything at the name is read or reported: a directory there is no file of settings.
+  if (!nameTaken(std::string(printerConfName))) return std::nullopt;
   std::string text;
   PrinterConf conf;
+  if (entryKind(std::string(printerConfName)) == EntryKind::directory) {
+    conf.problems.push_back(std::string(printerConfName) +
+                            " is a directory, not a file of settings: remove it, or put a file of \"queue = NAME\" "
+                            "lines in its place");
+    return conf;
+  }
   if (!readWholeFile(std::string(printerConfName), text, confSizeLimit)) {
     conf.problems.push_back(std::string(printerConfName) +
                             " cannot be read (not a plain file, or no permission to read it): make it a readable file");

@@ -144,19 +144,31 @@ void send(std::string_view bytes, std::source_location w) {
 }  // namespace
 
 namespace {
-// LPT1 when it is a link: opened through it (never created there), and kept only when it
-// leads to a character device, a printer port. A link to a file would append the pages to
-// whatever file another user of the package pointed it at.
+// LPT1 when it is a link: kept only when it leads to a character device, a printer port. A link
+// to a file would append the pages to whatever file another user of the package pointed it
+// at, so what it leads to is looked at through a handle that opens nothing for reading or
+// writing (O_PATH), and only a character device is then opened for writing, through that very
+// handle: a link changed meanwhile cannot send the open elsewhere.
 void openThroughLink(const std::string& host, std::source_location w) {
   std::string target = linkTarget("LPT1");
-  int fd;
-  do fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) refuse("LPT1 is a link to " + target + ", which cannot be opened: " + std::strerror(errno), w);
-  printerFd = fd;
+  int handle;
+  do handle = ::open(host.c_str(), O_PATH | O_CLOEXEC);
+  while (handle < 0 && errno == EINTR);
+  if (handle < 0) refuse("LPT1 is a link to " + target + ", which cannot be opened: " + std::strerror(errno), w);
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+  bool port = ::fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
+  if (!port) {
+    ::close(handle);
     refuse("LPT1 is a link to " + target + ", which is not a printer port (a character device)", w);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  int fd;
+  do fd = ::open(self.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  int err = errno;
+  ::close(handle);
+  if (fd < 0) refuse("LPT1 is a link to " + target + ", which cannot be opened: " + std::strerror(err), w);
+  printerFd = fd;
 }
 
 // A job of a print queue: the helper started, the queue checked and the job created before the

@@ -5,7 +5,8 @@
 // that is missing, stopped or not accepting jobs, or a server that cannot be reached, is not
 // ready. Without one the printer is LPT1 in the package directory, opened for appending: a
 // plain file there (never reached through a link), a FIFO read by a print spooler, or a link
-// to a character device (a printer port); anything else is refused as not ready. A printer
+// to a character device (a printer port), which is the only thing ever opened through a link;
+// anything else is refused as not ready. A printer
 // that does not take the output within a few seconds is not ready. Every refusal says why on
 // the screen (in the error box) and on standard error when the program ends.
 #include <source_location>

@@ -96,7 +96,7 @@ TEST_F(CommandLineOutput, ControlCharactersInNamesAreShownEscaped) {
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out,
             "in/\\x1B]0;owned\\x07\\x1B[2J.txt: imported into the standard library as STND3 \"FROM A HOSTILE "
-            "NAME\", 1 line\n");
+            "NAME\", 1 line (title from the file's first line)\n");
 
   // A refused file, a name that is no UTF-8, a C1 control character and a selector that matches
   // nothing: each said, and nothing raw.

@@ -63,7 +63,7 @@ TEST(Install, PutsTheProgramTheSpoolerTheManualPageAndThePackageScriptUnderThePr
   EXPECT_EQ(std::system(command.c_str()), 0) << "the printed command fails: " << printed;
   EXPECT_EQ(contents(package / ".letters-binary"), (prefix / "bin/letters").string() + "\n");
   EXPECT_EQ(contents(package / "A/mainhub"), contents(source / "scripts/mainhub"));
-  EXPECT_EQ(fs::file_size(package / "A/MGMT_TUT.HLP"), 1500u);
+  EXPECT_EQ(fs::file_size(package / "A/MGMT_TUT.HLP"), 6750u);
   EXPECT_GT(fs::file_size(package / "A/STANDARD.LET"), 0u);
   command = "cd '" + package.string() + "' && '" + (prefix / "bin/letters").string() + "' --check >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << "the installed program finds the package inconsistent";

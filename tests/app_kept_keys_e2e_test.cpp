@@ -53,9 +53,10 @@ TEST_F(KeptKeysEndToEnd, DelOnTheListAsksToDelete) {
   E2eRun run(dir);
   openList(run);
   run.keys({"Del"});
-  ASSERT_TRUE(run.waitForText("Are you sure you want to delete this form/letter?"));
+  ASSERT_TRUE(run.waitForText("Delete \"QUARTERLY REPORT\"?"));
   run.keys({"y", "Enter"});
-  ASSERT_TRUE(run.waitForTextGone("QUARTERLY REPORT"));
+  ASSERT_TRUE(run.waitForText("KEPT IN THE WASTEBASKET"));
+  EXPECT_EQ(run.row(6).find("QUARTERLY REPORT"), std::string::npos);
   ASSERT_TRUE(run.waitForText("HOLIDAY ROTA"));
   EXPECT_FALSE(exists("A/STND1.LET"));
   EXPECT_EQ(listedLetters().size(), 1u);

@@ -112,7 +112,8 @@ TEST_F(WaitsEndToEnd, DeletingIsUpWhileTheLockIsHeldElsewhere) {
   EXPECT_NE(run.row(22).find("DELETING !!"), std::string::npos) << "up while the lock waits";
   EXPECT_TRUE(exists("A/STND1.LET"));
   releaseTheLock();
-  ASSERT_TRUE(run.waitForTextGone("QUARTERLY REPORT"));
+  ASSERT_TRUE(run.waitForText("KEPT IN THE WASTEBASKET"));
+  EXPECT_EQ(run.row(6).find("QUARTERLY REPORT"), std::string::npos);
   EXPECT_FALSE(exists("A/STND1.LET"));
 }
 

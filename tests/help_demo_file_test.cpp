@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "help/help_viewer.h"
 #include "support/fixture.h"
 
 namespace {
@@ -28,6 +29,20 @@ TEST_F(DemoHelpFileTest, WritesWholePagesOfPlainText) {
   std::string menuPage = file.substr(750, 750);
   for (const char* item : {" 1 ", " 2 ", " 3 ", "F3 print", "F8 save"})
     EXPECT_NE(menuPage.find(item), std::string::npos) << item;
+}
+
+// Every key of every screen is on a page F2 on the main menu can turn to.
+TEST_F(DemoHelpFileTest, EveryKeyIsOnAPageTheMainMenusHelpReaches) {
+  ASSERT_EQ(runScript(), 0);
+  const int reachable = helpPagesFrom("A:MGMT_TUT.HLP", 2);
+  std::string pages = readFile("A/MGMT_TUT.HLP").substr(750, static_cast<size_t>(reachable) * 750);
+  EXPECT_EQ(pages.size(), readFile("A/MGMT_TUT.HLP").size() - 750) << "a page past the last frame";
+  for (const char* key : {"Up/Down", "PgUp/PgDn", "Enter", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
+                          "Shift+F9", "F10", "F12", "Del", "Ins", "Tab", "Home", "End", "Backspace", "Esc",
+                          "Ctrl+L", "Ctrl+Z", "Ctrl+Y", "Ctrl+F", "Ctrl+R", "Ctrl+Home", "Ctrl+End", "Ctrl+G",
+                          "Ctrl+W", "Shift+arrows", "Ctrl+B", "Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+O", "Ctrl+S",
+                          "Ctrl+T", "Ctrl+P", "copies", "--undelete", "--purge", "--merge", "--spell", "--recover"})
+    EXPECT_NE(pages.find(key), std::string::npos) << key;
 }
 
 TEST_F(DemoHelpFileTest, LeavesAnExistingFileAlone) {

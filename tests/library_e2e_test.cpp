@@ -52,7 +52,8 @@ TEST_F(LibraryEndToEnd, DeleteALetter) {
   run.keys({"F10"});
   ASSERT_TRUE(run.waitForText("Press Y or N and Enter."));
   run.keys({"y", "Enter"});
-  ASSERT_TRUE(run.waitForTextGone("QUARTERLY REPORT"));
+  ASSERT_TRUE(run.waitForText("KEPT IN THE WASTEBASKET"));
+  EXPECT_EQ(run.row(6).find("QUARTERLY REPORT"), std::string::npos);
   ASSERT_TRUE(run.waitForText("HOLIDAY ROTA"));
   EXPECT_FALSE(exists("A/STND1.LET"));
   EXPECT_EQ(listedLetters().size(), 1u);

@@ -71,7 +71,7 @@ TEST_F(HalfChangedPackage, AnIndexLeftAsFI2IsTheListForCheckListAndTheLetterList
   EXPECT_EQ(checked.out,
             "STANDARD FORMS/LETTERS: A:STANDARD.LET is missing and A:FI2.LET holds its list (a deletion "
             "stopped before its last step): the next run that opens the library puts A:FI2.LET in its "
-            "place\n");
+            "place\n2 standard and 0 personal letters: 1 problem, one a line above\n");
   // Listing reads FI2.LET in the index's place and changes nothing.
   EXPECT_EQ(titlesListedByTheProgram(),
             (std::vector<std::string>{"standard\tSTND1\tLETTER 1", "standard\tSTND3\tLETTER 3"}));
@@ -84,7 +84,7 @@ TEST_F(HalfChangedPackage, AnIndexLeftAsFI2IsTheListForCheckListAndTheLetterList
   ASSERT_TRUE(run.waitForText("LETTER 3"));
   EXPECT_FALSE(exists("A/FI2.LET"));
   EXPECT_EQ(readFile("A/STANDARD.LET"), indexBytesOf({1, 3}));
-  EXPECT_EQ(runLettersBinary({"--check"}).out, "");
+  EXPECT_EQ(runLettersBinary({"--check"}).out, "2 standard and 0 personal letters: no problems\n");
   run.keys({"Escape"});
   ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
   run.keys({"Escape"});
@@ -97,12 +97,12 @@ TEST_F(HalfChangedPackage, AChangeTakesAnIndexLeftAsFI2ForTheListNotForALeftover
   writeFile("new.txt", "NEW LETTER\n\nIts text\u21B5\n");
   BinaryRun imported = runLettersBinary({"--import", "new.txt", "--to", "standard"});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "new.txt: imported into the standard library as STND4 \"NEW LETTER\", 1 line\n");
+  EXPECT_EQ(imported.out, "new.txt: imported into the standard library as STND4 \"NEW LETTER\", 1 line (title from the file's first line)\n");
   EXPECT_EQ(titlesListedByTheProgram(), (std::vector<std::string>{"standard\tSTND2\tLETTER 2",
                                                                   "standard\tSTND3\tLETTER 3",
                                                                   "standard\tSTND4\tNEW LETTER"}));
   EXPECT_FALSE(exists("A/FI2.LET"));
-  EXPECT_EQ(runLettersBinary({"--check"}).out, "");
+  EXPECT_EQ(runLettersBinary({"--check"}).out, "3 standard and 0 personal letters: no problems\n");
 
   // A FI2.LET beside an index that is there is a leftover, as before: the next change removes it.
   writeFile("A/FI2.LET", indexBytesOf({2}));
@@ -168,7 +168,7 @@ TEST_F(HalfChangedPackage, ALetterWhoseSaveStoppedAfterDeletingItsFileCanBeDelet
   EXPECT_EQ(readFile("A/STND1.LET"), letterBytes({textLine("Line of letter 1")}));
   EXPECT_EQ(readFile("A/STND3.LET"), letterBytes({textLine("Line of letter 3")}));
   EXPECT_FALSE(exists("A/STND2.LET"));
-  EXPECT_EQ(runLettersBinary({"--check"}).out, "");
+  EXPECT_EQ(runLettersBinary({"--check"}).out, "2 standard and 0 personal letters: no problems\n");
   run.keys({"Escape"});
   ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
   run.keys({"Escape"});

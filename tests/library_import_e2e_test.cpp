@@ -35,7 +35,7 @@ TEST_F(ImportEndToEnd, APlainTextKeepsItsShapeUnderF5AndF6) {
   BinaryRun imported = runLettersBinary({"--import", "reply.txt", "--to", "standard"});
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out,
-            "reply.txt: imported into the standard library as STND1 \"REPLY TO MR SMITH'S LETTER\", 12 lines\n");
+            "reply.txt: imported into the standard library as STND1 \"REPLY TO MR SMITH'S LETTER\", 12 lines (title from the file's first line)\n");
   EXPECT_EQ(imported.err,
             "letters: reply.txt: 4 characters the PC character set lacks taken as plain ones (--strict "
             "refuses them): line 1, column 18 \"\u2019\" (U+2019) as \"'\"; line 9, column 27 \"\u2014\" "

@@ -199,7 +199,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   // Several files: the good one goes in, the others are refused, and the status says so.
   Outcome mixed = run({"--import", "in/hanzi.txt", "in/good.txt", "in/fifo", "--to", "standard"});
   EXPECT_EQ(mixed.status, 1);
-  EXPECT_EQ(mixed.out, "in/good.txt: imported into the standard library as STND3 \"GOOD\", 1 line\n");
+  EXPECT_EQ(mixed.out, "in/good.txt: imported into the standard library as STND3 \"GOOD\", 1 line (title from the file's first line)\n");
   EXPECT_EQ(outputLines(mixed.err).size(), 2u) << mixed.err;
   EXPECT_EQ(listedLetters().at(title50("GOOD")), textLine("kept"));
 }

@@ -232,7 +232,7 @@ TEST_F(LetterListTest, PromptShowsTheTypedLetter) {
     deleteSelectedLetter();
   } catch (const ScriptEnded&) {
   }
-  EXPECT_EQ(row(22, 16, 49), "Are you sure you want to delete this form/letter?");
+  EXPECT_EQ(row(22, 28, 24), "Delete this form/letter?");
   EXPECT_EQ(row(23, 29, 25), "Press Y or N and Enter. Z");
   EXPECT_EQ(cell(23, 53).attr, highlight());
   EXPECT_TRUE(console().cursorVisible);

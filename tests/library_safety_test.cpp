@@ -48,7 +48,7 @@ class SafetyTest : public LibraryTest,
   // A fresh library of three letters (two for a new letter) and the program ready for the
   // operation.
   void prepare() {
-    for (const char* d : {"A", "B"}) std::filesystem::remove_all(dir / d);
+    for (const char* d : {"A", "B", "deleted"}) std::filesystem::remove_all(dir / d);
     makePackage();
     useLibrary(std::get<1>(GetParam()));
     Program& p = program();
@@ -107,9 +107,27 @@ class SafetyTest : public LibraryTest,
     ASSERT_NE(before, after);
   }
 
+  // The text of the letter a deletion takes (LETTER 2), whole in the wastebasket.
+  bool deletedLetterKept() const {
+    const std::string whole = "LETTER 2\n\u27E6kept from the " +
+                              std::string(context().kind == standardLibrary ? "standard" : "personal") +
+                              " library of " + std::filesystem::current_path().string() +
+                              "\u27E7\nLine of letter 2\n";
+    if (!std::filesystem::is_directory(dir / "deleted")) return false;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "deleted"))
+      if (e.path().filename().string().ends_with("-LETTER-2.txt") &&
+          readFile("deleted/" + e.path().filename().string()) == whole)
+        return true;
+    return false;
+  }
+
   void expectSound(const std::string& when) {
     auto now = listedLetters();
     EXPECT_TRUE(now == before || now == after) << when;
+    // Never neither: a deletion that has happened has kept the letter's text.
+    if (op() == Operation::Delete && now == after) {
+      EXPECT_TRUE(deletedLetterKept()) << when;
+    }
     EXPECT_EQ(checkLibrary(context()), std::vector<std::string>{}) << when;
     int other = context().kind == standardLibrary ? 2 : 1;
     EXPECT_EQ(readFile(programDrive() + "misclet.dat").substr(static_cast<size_t>(other - 1) * 5, 5),
@@ -495,6 +513,7 @@ TEST_F(CheckCommandTest, ReportsEachPlantedFaultOnALineOfItsOwn) {
       "record at the end is not listed, and the next save leaves it out",
       "PERSONAL FORMS/LETTERS: B:PERSONAL.LET record 2: title \"SAME" + std::string(46, ' ') +
           "\" is also record 1: the list shows both; delete one of them",
+      "6 standard and 2 personal letters: 12 problems, one a line above",
   };
   EXPECT_EQ(outputLines(run.out), std::vector<std::string>(std::begin(expected), std::end(expected)));
   EXPECT_EQ(listing(), before);
@@ -507,7 +526,7 @@ TEST_F(CheckCommandTest, ASoundPackagePassesAndIsLeftAsItWas) {
   auto before = listing();
   BinaryRun run = runLettersBinary({"--check"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "3 standard and 2 personal letters: no problems\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(listing(), before);
   EXPECT_FALSE(std::filesystem::exists(dir / "A/LETTERS.LCK"));

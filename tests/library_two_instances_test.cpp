@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "editor/recovery.h"
 #include "library/library_files.h"
 #include "library/library_lock.h"
+#include "library/wastebasket.h"
 #include "library/library_screens.h"
 #include "platform/process/exit_notes.h"
 #include "platform/files/errors.h"
@@ -32,6 +34,7 @@ class TwoInstancesTest : public LibraryTest {
  protected:
   void TearDown() override {
     lockPatienceSeconds() = 10.0;
+    wastebasketBound() = 500;
     LibraryTest::TearDown();
   }
 
@@ -91,6 +94,8 @@ class TwoProcessesTest : public TwoInstancesTest, public ::testing::WithParamInt
 };
 
 TEST_P(TwoProcessesTest, SavingAndDeletingAtOnceLoseNothing) {
+  // Their 50 deletions pass the wastebasket's bound: each trims it under the lock.
+  wastebasketBound() = 20;
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
   std::fflush(nullptr);
@@ -127,6 +132,16 @@ TEST_P(TwoProcessesTest, SavingAndDeletingAtOnceLoseNothing) {
     EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
   }
   EXPECT_EQ(expected[standardLibrary].size() + expected[personalLibrary].size(), 50u);
+  // Trimmed to its bound exactly, with every file whole and no temporary left.
+  size_t kept = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "deleted")) {
+    ++kept;
+    const std::regex whole("CHILD [01] LETTER [0-9]+\n\u27E6kept from the (standard|personal) library of [^\n]*\u27E7\n"
+                           "child [01] change [0-9]+\n");
+    EXPECT_TRUE(std::regex_match(readFile("deleted/" + e.path().filename().string()), whole)) << e.path();
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+  }
+  EXPECT_EQ(kept, 20u);
   EXPECT_EQ(checkCountersFile(), std::vector<std::string>{});
   EXPECT_EQ(checkDrives(program().config), std::vector<std::string>{});
 }

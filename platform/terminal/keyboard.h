@@ -55,7 +55,8 @@ void setDrawingLeftBehind(void (*draw)());
 Key readKey();    // never waits; keys of traps that are on run their handlers instead
 Key waitKey();    // shows the screen, then blocks (no CPU) until a key that is not trapped arrives
 void beep();
-void pause(int ticks);   // ticks of 1/18.2 s; typed keys stay queued
+void pause(int ticks);   // ticks of 1/18.2 s; keys typed meanwhile are told apart as they
+                         // arrive (each with its own time) and stay queued
 void shortPause();       // the editor's short message pause, 1 s
 void checkTraps();       // a step boundary of long work: trapped keys typed meanwhile act now
 bool keyWaiting();       // a key is queued (tests and the presenter)

@@ -396,12 +396,28 @@ void terminalSleep(double seconds) {
   // A pause shows its message even when keys were typed ahead; they stay queued.
   sendFrame(false);
   auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  // Keys typed meanwhile are read and told apart as they arrive, each with its own time, so
+  // that Esc and then q stay two keys rather than meeting after the pause as one Alt+q. They
+  // wait, decoded, for the screen that reads keys next.
   for (;;) {
     handleSignals();
+    bool partial = escapePending();
+    auto escapeEnd = partialSince + std::chrono::milliseconds(escapeDelayMs);
+    if (partial && Clock::now() >= escapeEnd) {
+      decodeInput(true);
+      continue;
+    }
     int wait = remainingMs(deadline);
     if (wait <= 0) return;
-    pollfd fd{wakePipe[0], POLLIN, 0};
-    if (::poll(&fd, wakePipe[0] >= 0 ? 1 : 0, wait) > 0) drainWakePipe();
+    if (partial) wait = std::min(wait, remainingMs(escapeEnd) + 1);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    int ready = ::poll(fds, wakePipe[0] >= 0 ? 2 : 1, wait);
+    if (ready > 0 && fds[1].revents) drainWakePipe();
+    if (ready > 0 && fds[0].revents != 0) {
+      readInput(fds[0].revents);
+      const size_t taken = decodeInput(false);
+      if ((!partial || taken > 0) && escapePending()) partialSince = Clock::now();
+    }
   }
 }
 

@@ -304,10 +304,56 @@ TEST_F(SharedDriveTest, AKilledProgramOrClientLeavesTheOtherMachineWorking) {
   // What an interrupted save may leave, as after a crash on a local disk, and nothing else.
   fs::current_path(machineB);
   BinaryRun run = runLettersBinary({"--check"});
-  for (const std::string& line : outputLines(run.out)) {
+  std::vector<std::string> lines = outputLines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" personal letters: "), std::string::npos) << "the last line says what was found";
+  lines.pop_back();
+  for (const std::string& line : lines) {
     bool trace = line.find("is named by no index record") != std::string::npos ||
                  line.find("is left from an interrupted save") != std::string::npos;
     EXPECT_TRUE(trace) << line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// --check reads what a change would read: right after the other machine's deletion (the first
+// of a fresh package, which also creates the lock file) it finds the package sound, never a
+// letter file missing or counters that disagree with a list its client still remembers.
+TEST_F(SharedDriveTest, CheckRightAfterTheOtherMachinesFirstDeletionFindsNothing) {
+  writeNumberedLibrary(3);
+  for (int round = 1; round <= 6; ++round) {
+    const std::string name = "fresh-" + std::to_string(round);
+    const fs::path onA = volume / "m1" / name, onB = volume / "m2" / name;
+    fs::copy(dir, onA, fs::copy_options::recursive);
+    ASSERT_FALSE(fs::exists(onA / "A" / std::string(lockFileName)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    fs::current_path(onB);
+    BinaryRun before = runLettersBinary({"--check"});  // this machine's client now knows the library
+    ASSERT_EQ(before.status, 0) << before.out << before.err;
+
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+      int code = 0;
+      if (::chdir(onA.c_str()) != 0) ::_exit(99);
+      try {
+        deleteLetterFiles(context(), shown(1));
+      } catch (const RaisedError& e) {
+        code = e.code;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+
+    BinaryRun after = runLettersBinary({"--check"});
+    EXPECT_EQ(after.status, 0) << "round " << round << ":\n" << after.out << after.err;
+    EXPECT_EQ(after.out.substr(0, 12), "2 standard a") << "round " << round << ":\n" << after.out;
+    fs::current_path(machineB);
   }
 }
 
