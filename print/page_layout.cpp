@@ -26,6 +26,30 @@ bool startsNewPage(const std::string& line, const PagePosition& page) {
   return isTopOfPage(line) || page.linesOnPage >= lastLetterLine;
 }
 
+std::vector<int> pagesOfLetterLines(const LetterBuffer& letter, int lineCount) {
+  std::vector<int> pages;
+  PagePosition page;
+  for (int j = 1; j <= std::min(lineCount, letterLines); ++j) {
+    const std::string& text = letter.line(j);
+    if (startsNewPage(text, page)) page = PagePosition{topMarginLines, page.pageNumber + 1};
+    pages.push_back(page.pageNumber);
+    if (!isTopOfPage(text)) ++page.linesOnPage;
+  }
+  return pages;
+}
+
+int pageOfLetterLine(const LetterBuffer& letter, int line) {
+  std::vector<int> pages = pagesOfLetterLines(letter, line);
+  return pages.empty() ? 1 : pages.back();
+}
+
+bool pageFullAfter(const LetterBuffer& letter, int line) {
+  if (line < 1 || line >= letterLines || isTopOfPage(letter.line(line)) || isTopOfPage(letter.line(line + 1)))
+    return false;
+  std::vector<int> pages = pagesOfLetterLines(letter, line + 1);
+  return pages[static_cast<size_t>(line)] != pages[static_cast<size_t>(line - 1)];
+}
+
 std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
   std::string out;
   PagePosition page;
