@@ -129,8 +129,20 @@ void printLetter() {
   } catch (const PrintingStopped&) {
     // F10: what was printed so far is the job
   }
+  // While the print server takes the job, F10 (or Esc) still stops: the job is cancelled and
+  // nothing of it prints.
+  attachTrap(stopKey, [] {
+    setTrap(stopKey, TrapState::Off);
+    throw PrintingStopped{};
+  });
+  alsoTrapKey(stopKey, keyEsc);
+  setTrap(stopKey, TrapState::On);
+  try {
+    job->finish();
+  } catch (const PrintingStopped&) {
+    // the job goes with ~PrintJob (printerClose)
+  }
   setTrap(stopKey, TrapState::Off);
-  job->finish();
 }
 }  // namespace
 
@@ -144,7 +156,9 @@ void endPage() {
 
 void stopPrinting() {
   setTrap(stopKey, TrapState::Off);
-  printerLine(std::string(1, formFeed));  // the unfinished page gets no number
+  // The unfinished page gets no number. Stopped while the printer is still being opened (a
+  // print server that has not answered yet), there is no page and no job to finish.
+  if (printerTakesOutput()) printerLine(std::string(1, formFeed));
   throw PrintingStopped{};
 }
 

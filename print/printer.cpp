@@ -38,10 +38,11 @@ void sleepSlice() {
   ::nanosleep(&t, nullptr);
 }
 
-void closePrinter() {
+// Lets go of the printer; a helper still at work (stop) is told to cancel its job and end.
+void closePrinter(bool stop = false) {
   if (helper.pid > 0) {
     printerFd = -1;  // the helper's input, closed with it
-    endPrintHelper(helper);
+    endPrintHelper(helper, stop);
   }
   if (printerFd >= 0) ::close(printerFd);
   printerFd = -1;
@@ -245,4 +246,6 @@ void printerFinish(std::source_location w) {
   closePrinter();
 }
 
-void printerClose() { closePrinter(); }
+void printerClose() { closePrinter(true); }
+
+bool printerTakesOutput() { return printerFd >= 0; }

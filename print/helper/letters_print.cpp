@@ -36,7 +36,7 @@ bool readAll(int fd, std::string& out) {
   char buffer[16384];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !stopRequested()) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     out.append(buffer, static_cast<size_t>(n));
@@ -92,9 +92,13 @@ int writePdf(PdfSettings settings) {
 int printJob(const std::string& queue, PdfSettings settings) {
   // Nothing here may reach the program's terminal: no controlling terminal, no signals of its.
   ::setsid();
+  // The program ends a print it stops with SIGTERM: the job is cancelled (when the server
+  // created it) and nothing of it prints.
+  stopWaitingOnSignal();
   std::string why;
   QueueJob job;
   if (!createJob(job, queue, settings.title, why)) {
+    cancelJob(job);
     tell("refused " + oneLine(why));
     return 1;
   }
@@ -103,7 +107,11 @@ int printJob(const std::string& queue, PdfSettings settings) {
   bool whole = readAll(0, output);
   std::string word;
   char c;
-  while (::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  if (stopRequested()) {
+    cancelJob(job);
+    return 1;
+  }
   if (!whole || word != "end") {
     cancelJob(job);
     tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
@@ -123,7 +131,7 @@ int printJob(const std::string& queue, PdfSettings settings) {
     tell("refused " + oneLine(why));
     return 1;
   }
-  if (!sendDocument(job, settings.title, pdf, why)) {
+  if (stopRequested() || !sendDocument(job, settings.title, pdf, why)) {
     cancelJob(job);
     tell("refused " + oneLine(why));
     return 1;

@@ -1,14 +1,44 @@
 #include "print/helper/queue_job.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 
 namespace {
 constexpr int connectPatienceMs = 10000;  // a server that does not answer the connection
-constexpr double answerPatience = 15.0;   // seconds for any answer of a connected server
+// Seconds for each answer of a connected server: one that accepts the connection and never
+// answers is given up after this.
+constexpr int answerPatience = 10;
+constexpr int cancelPatienceMs = 1500;  // the cancel of a stopped job: the program does not wait longer
+constexpr double waitSlice = 0.1;       // how often a wait for the server looks at the stop
 
-// No request ever waits past the patience; libcups asks this each time its wait runs out.
-int giveUp(http_t*, void*) { return 0; }
+using Clock = std::chrono::steady_clock;
+
+// Set by SIGTERM. The connect reads it too (libcups's cancel flag of httpConnect2).
+volatile sig_atomic_t stopped = 0;
+int connectCancel = 0;
+bool cancelling = false;
+Clock::time_point deadline;
+
+void onTerm(int) {
+  stopped = 1;
+  connectCancel = 1;
+}
+
+// The patience for the next request starts now.
+void startWait(int ms = answerPatience * 1000) { deadline = Clock::now() + std::chrono::milliseconds(ms); }
+
+// libcups asks this each time a slice of a wait runs out: wait on (1) until the answer's
+// patience is over or the print is stopped; a cancel is the one request a stopped job still makes.
+int keepWaiting(http_t*, void* data) {
+  if (stopped && !cancelling) return 0;
+  if (Clock::now() >= deadline) {
+    static_cast<QueueJob*>(data)->silent = true;
+    return 0;
+  }
+  return 1;
+}
 
 // Nobody can type a password here: the helper has no terminal.
 const char* noPassword(const char*) { return nullptr; }
@@ -71,19 +101,37 @@ QueueJob::~QueueJob() {
   if (http) httpClose(http);
 }
 
+void stopWaitingOnSignal() {
+  struct sigaction on{};
+  on.sa_handler = onTerm;
+  sigemptyset(&on.sa_mask);
+  ::sigaction(SIGTERM, &on, nullptr);  // no SA_RESTART: a blocked read returns
+}
+
+bool stopRequested() { return stopped != 0; }
+
 bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why) {
   cupsSetPasswordCB(noPassword);
-  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs, nullptr);
+  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs,
+                          &connectCancel);
   if (job.http == nullptr) {
-    why = "the print server " + serverName() + " cannot be reached";
+    why = stopped ? "stopped" : "the print server " + serverName() + " cannot be reached";
     return false;
   }
-  httpSetTimeout(job.http, answerPatience, giveUp, nullptr);
+  httpSetTimeout(job.http, waitSlice, keepWaiting, &job);
   const bool byDefault = queue == "default";
+  startWait();
   job.dest = cupsGetNamedDest(job.http, byDefault ? nullptr : queue.c_str(), nullptr);
+  if (stopped) {
+    why = "stopped";
+    return false;
+  }
   if (job.dest == nullptr) {
     ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+    if (job.silent)
+      why = "the print server " + serverName() + " does not answer (nothing in " + std::to_string(answerPatience) +
+            " seconds)";
+    else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
       why = "the print server " + serverName() + " does not answer (" + lastError() + ")";
     else if (byDefault)
       why = "the print server " + serverName() + " has no default queue";
@@ -92,6 +140,7 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
     return false;
   }
   job.queue = job.dest->name;
+  startWait();
   const QueueState state = queueState(job.http, job.dest);
   if (state.stopped) {
     why = "queue \"" + job.queue + "\" is stopped" + withMessage(state);
@@ -101,15 +150,23 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
     why = "queue \"" + job.queue + "\" is not accepting jobs" + withMessage(state);
     return false;
   }
+  startWait();
   job.info = cupsCopyDestInfo(job.http, job.dest);
   cups_size_t size{};
   if (job.info && cupsGetDestMediaDefault(job.http, job.dest, job.info, 0, &size) && size.width > 0 && size.length > 0)
     job.paper = paperOfHundredthsMm(size.width, size.length);
   else
     job.paper = defaultPaper();
+  startWait();
   ipp_status_t created = cupsCreateDestJob(job.http, job.dest, job.info, &job.id, title.c_str(), 0, nullptr);
+  if (stopped) {
+    why = "stopped";
+    return false;
+  }
   if (created > IPP_STATUS_OK_CONFLICTING || job.id <= 0) {
-    why = "queue \"" + job.queue + "\" refused the job (" + lastError() + ")";
+    why = job.silent ? "the print server " + serverName() + " does not answer (nothing in " +
+                           std::to_string(answerPatience) + " seconds)"
+                     : "queue \"" + job.queue + "\" refused the job (" + lastError() + ")";
     job.id = 0;
     return false;
   }
@@ -117,11 +174,16 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
 }
 
 bool sendDocument(QueueJob& job, const std::string& title, const std::string& pdf, std::string& why) {
+  startWait();
   http_status_t started =
       cupsStartDestDocument(job.http, job.dest, job.info, job.id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
   bool sent = started == HTTP_STATUS_CONTINUE &&
               cupsWriteRequestData(job.http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
   ipp_status_t finished = cupsFinishDestDocument(job.http, job.dest, job.info);
+  if (stopped) {
+    why = "stopped";
+    return false;
+  }
   if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {
     why = "queue \"" + job.queue + "\" did not take the pages (" + lastError() + ")";
     return false;
@@ -131,6 +193,8 @@ bool sendDocument(QueueJob& job, const std::string& title, const std::string& pd
 }
 
 void cancelJob(QueueJob& job) {
+  cancelling = true;
+  startWait(cancelPatienceMs);
   if (job.id > 0) cupsCancelDestJob(job.http, job.dest, job.id);
   job.id = 0;
 }

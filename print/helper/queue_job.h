@@ -13,11 +13,17 @@ struct QueueJob {
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   int id = 0;
+  bool silent = false;  // a request of the job got no answer within the patience
   std::string queue;  // as the destination names itself
   PaperSize paper;    // the queue's default media
 
   ~QueueJob();
 };
+
+// From now on every wait for the server ends at once (SIGTERM: the program stopped the print),
+// so that the job can be cancelled and the helper end.
+void stopWaitingOnSignal();
+bool stopRequested();
 
 // Reaches the server and the queue ("default": the server's default destination), refuses a
 // queue that is stopped or not accepting jobs, and creates the job named `title`. False with
