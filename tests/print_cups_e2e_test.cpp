@@ -2,8 +2,11 @@
 // through the spooler script to a private cupsd whose queues make PDF with CUPS's own
 // filters, and the PDFs are read back with poppler's tools: the sheets, the text lines on
 // each in order, the page numbers, the PC glyphs. Then the jobs the server refuses.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -676,6 +679,97 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print."));
   expectPrinterBox(run, "the print server " + server + " cannot be reached");
+}
+
+// A print server that takes the connection and never answers: a socket listening on loopback
+// that nobody accepts from (the kernel completes the connection), and cupsd held with SIGSTOP.
+struct SilentServer {
+  int fd = -1;
+  int port = 0;
+  SilentServer() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// F10 or Esc typed while the helper waits for the server: the list is back within half a second,
+// the helper has ended, and nothing reaches the server afterwards. Left alone, the wait ends after
+// 10 s with the printer box saying that the server does not answer.
+TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  SilentServer silent;
+  ASSERT_GT(silent.port, 0);
+  writeLibrary({{"KEPT", stored(taggedLines("KEPT", 1, 80))}});
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{cups.pid};
+  using Clock = std::chrono::steady_clock;
+  const std::string silentServer = "127.0.0.1:" + std::to_string(silent.port);
+  struct Stop {
+    const char* name;
+    const char* key;
+    bool paused;  // the real server held, else the socket that never accepts
+  };
+  for (const Stop& s : {Stop{"F10, a socket", "F10", false}, Stop{"Esc, a socket", "Escape", false},
+                        Stop{"F10, cupsd held", "F10", true}, Stop{"Esc, cupsd held", "Escape", true}}) {
+    SCOPED_TRACE(s.name);
+    std::vector<std::string> env =
+        s.paused ? cups.environment() : std::vector<std::string>{"CUPS_SERVER=" + silentServer};
+    env.push_back("LETTERS_PRINTER=a4");
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    if (s.paused) {
+      ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+    }
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText("PRINTING . . . PRESS"));
+    ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the helper waits on the server
+    const auto typed = Clock::now();
+    run.keys({s.key});
+    ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 2000));
+    EXPECT_LE(Clock::now() - typed, std::chrono::milliseconds(500));
+    EXPECT_TRUE(waitForHelpers(dir, 0, 500)) << "the helper ends with the print";
+    EXPECT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    if (s.paused) {
+      ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(runTool({"lpstat", "-W", "all", "-o", "a4"}, cups.environment()).out, "") << "no job made";
+      EXPECT_TRUE(cups.documents().empty()) << "nothing printed";
+    }
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+
+  // Left alone: the printer box after 10 seconds, with the reason.
+  E2eRun run(dir, {"CUPS_SERVER=" + silentServer, "LETTERS_PRINTER=a4"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  const auto started = Clock::now();
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.", 15000));
+  const auto waited = Clock::now() - started;
+  EXPECT_GE(waited, std::chrono::milliseconds(9500));
+  EXPECT_LE(waited, std::chrono::milliseconds(11500));
+  expectPrinterBox(run, "the print server " + silentServer + " does not answer (waited 10 s)");
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ std::string serverName() {
   return s;
 }
 
+std::string silence() {
+  return "the print server " + serverName() + " does not answer (waited " + std::to_string(answerPatience) + " s)";
+}
+
 std::string lastError() {
   const char* text = cupsLastErrorString();
   return text && *text ? text : ippErrorString(cupsLastError());
@@ -90,6 +94,26 @@ QueueState queueState(http_t* http, const cups_dest_t* dest) {
   return state;
 }
 
+// The first request: does the server answer at all? (libcups's own lookup of a queue, tried
+// first, goes on to other connections of its own, which wait on a silent server for a minute.)
+// A Get-Printer-Attributes of the queue, or the server's default; what the answer says is left to
+// the lookup that follows.
+bool serverAnswers(QueueJob& job, const std::string& queue) {
+  const bool byDefault = queue == "default";
+  ipp_t* request = ippNewRequest(byDefault ? IPP_OP_CUPS_GET_DEFAULT : IPP_OP_GET_PRINTER_ATTRIBUTES);
+  if (!byDefault) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  }
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  startWait();
+  ipp_t* answer = cupsDoRequest(job.http, request, "/");
+  ippDelete(answer);
+  return !job.silent && !stopped;
+}
+
 std::string withMessage(const QueueState& state) {
   return state.message.empty() ? std::string() : ": " + state.message;
 }
@@ -120,6 +144,10 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
   }
   httpSetTimeout(job.http, waitSlice, keepWaiting, &job);
   const bool byDefault = queue == "default";
+  if (!serverAnswers(job, queue)) {
+    why = stopped ? "stopped" : silence();
+    return false;
+  }
   startWait();
   job.dest = cupsGetNamedDest(job.http, byDefault ? nullptr : queue.c_str(), nullptr);
   if (stopped) {
@@ -129,8 +157,7 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
   if (job.dest == nullptr) {
     ipp_status_t status = cupsLastError();
     if (job.silent)
-      why = "the print server " + serverName() + " does not answer (nothing in " + std::to_string(answerPatience) +
-            " seconds)";
+      why = silence();
     else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
       why = "the print server " + serverName() + " does not answer (" + lastError() + ")";
     else if (byDefault)
@@ -164,8 +191,8 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
     return false;
   }
   if (created > IPP_STATUS_OK_CONFLICTING || job.id <= 0) {
-    why = job.silent ? "the print server " + serverName() + " does not answer (nothing in " +
-                           std::to_string(answerPatience) + " seconds)"
+    why = job.silent ? "the print server " + serverName() + " does not answer (waited " +
+                           std::to_string(answerPatience) + " s)"
                      : "queue \"" + job.queue + "\" refused the job (" + lastError() + ")";
     job.id = 0;
     return false;
