@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -770,6 +771,96 @@ TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
   EXPECT_GE(waited, std::chrono::milliseconds(9500));
   EXPECT_LE(waited, std::chrono::milliseconds(11500));
   expectPrinterBox(run, "the print server " + silentServer + " does not answer (waited 10 s)");
+}
+
+// The pages of a PDF as poppler reads them: the size of each page, and each word with its
+// place (points from the page's top left corner).
+struct PlacedWord {
+  std::string text;
+  double x = 0, y = 0;
+};
+struct MeasuredPage {
+  double width = 0, height = 0;
+  std::vector<PlacedWord> words;
+};
+std::vector<MeasuredPage> measuredPages(const fs::path& pdf) {
+  std::vector<MeasuredPage> pages;
+  std::string boxes = runTool({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+  for (size_t at = 0; (at = boxes.find('<', at)) != std::string::npos; ++at) {
+    size_t close = boxes.find('>', at);
+    std::string tag = boxes.substr(at, close - at);
+    if (tag.rfind("<page ", 0) == 0) {
+      pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
+    } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
+      size_t end = boxes.find("</word>", close);
+      pages.back().words.push_back(
+          {boxes.substr(close + 1, end - close - 1), attribute(tag, "xMin"), attribute(tag, "yMin")});
+    }
+  }
+  return pages;
+}
+
+// The paper of a job is what the queue says it prints on, whichever way the queue was made, and
+// the PDF the server receives has that size exactly, with the program's 10 characters and 6
+// lines to the inch on it.
+TEST_F(QueuePrinting, TheJobsPaperIsTheQueuesOwn) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"first", "Letter"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  const std::string a4 = "iso_a4_210x297mm";
+  struct Made {
+    const char* name;
+    std::vector<std::string> lpadmin;
+    Sheet sheet;
+  };
+  std::vector<Made> queues = {
+      {"ppd-a4", {"-P", cups.ppdFile("A4").string()}, {"A4", 595.28, 841.89}},
+      {"ppd-letter", {"-P", cups.ppdFile("Letter").string()}, {"Letter", 612, 792}},
+      {"option-a4", {"-P", cups.ppdFile("Letter").string(), "-o", "media-default=" + a4}, {"A4", 595.28, 841.89}},
+      // A queue that says nothing of its paper: the machine's (PAPERSIZE below).
+      {"raw", {"-m", "raw"}, {"Legal", 612, 1008}},
+  };
+  for (const Made& q : queues) {
+    std::string why;
+    ASSERT_TRUE(cups.addQueue(q.name, q.lpadmin, why)) << q.name << ": " << why;
+  }
+  // The server's default queue, as LETTERS_PRINTER=default names it.
+  ASSERT_EQ(runTool({"lpadmin", "-d", "ppd-a4"}, cups.environment()).status, 0);
+  queues.push_back({"default", {}, {"A4", 595.28, 841.89}});
+  writeLibrary({{"MEASURED", stored({"ABCDEFGHIJ KLMNOPQRST", "second line", "third line"})}});
+  int documents = 0;
+  for (const Made& q : queues) {
+    SCOPED_TRACE(q.name);
+    std::vector<std::string> env = cups.environment();
+    env.push_back("LETTERS_PRINTER=" + std::string(q.name));
+    env.push_back("PAPERSIZE=legal");  // the machine's paper, which a queue's own overrides
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    run.keys({"Enter"});
+    // The server has the document once the program is back at the list (whether the printer
+    // behind the queue takes it is the server's business).
+    ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 10000)) << cups.report(q.name);
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    ASSERT_EQ(cups.documents().size(), static_cast<size_t>(++documents)) << cups.report(q.name);
+    std::vector<MeasuredPage> pages = measuredPages(cups.documents().back());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width, q.sheet.width, 0.5);
+    EXPECT_NEAR(pages[0].height, q.sheet.height, 0.5);
+    std::map<std::string, PlacedWord> at;
+    for (const PlacedWord& w : pages[0].words) at[w.text] = w;
+    ASSERT_TRUE(at.count("ABCDEFGHIJ") && at.count("KLMNOPQRST") && at.count("second") && at.count("third"));
+    EXPECT_NEAR(at["KLMNOPQRST"].x - at["ABCDEFGHIJ"].x, 11 * 7.2, 0.2) << "10 characters to the inch";
+    EXPECT_NEAR(at["third"].y - at["second"].y, 12, 0.2) << "6 lines to the inch";
+    EXPECT_NEAR(at["second"].y - at["ABCDEFGHIJ"].y, 12, 0.2);
+    runTool({"cancel", "-a"}, cups.environment());  // a printer behind a queue may never take it
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "print/helper/queue_job.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 #include <csignal>
 #include <cstring>
 
@@ -114,6 +118,67 @@ bool serverAnswers(QueueJob& job, const std::string& queue) {
   return !job.silent && !stopped;
 }
 
+// A paper size by the name a server or a PPD gives it (iso_a4_210x297mm, a4, A4, Letter).
+bool paperOfName(const char* name, PaperSize& paper) {
+  if (name == nullptr || *name == '\0') return false;
+  pwg_media_t* media = pwgMediaForPWG(name);
+  if (media == nullptr) media = pwgMediaForLegacy(name);
+  if (media == nullptr) media = pwgMediaForPPD(name);
+  if (media == nullptr || media->width <= 0 || media->length <= 0) return false;
+  paper = paperOfHundredthsMm(media->width, media->length);
+  return true;
+}
+
+// The default page size the queue's PPD names (*DefaultPageSize), or empty: the queue has none.
+std::string ppdDefaultPageSize(http_t* http, const std::string& queue) {
+  int fd = ::memfd_create("queue.ppd", MFD_CLOEXEC);
+  if (fd < 0) return {};
+  std::string ppd;
+  if (cupsGetFd(http, ("/printers/" + queue + ".ppd").c_str(), fd) == HTTP_STATUS_OK) {
+    char buffer[16384];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && ppd.size() < 4 * 1024 * 1024;)
+      ppd.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  const std::string key = "*DefaultPageSize:";
+  std::istringstream lines(ppd);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    size_t from = line.find_first_not_of(" \t", key.size());
+    size_t to = line.find_last_not_of(" \t\r");
+    if (from != std::string::npos && to >= from) return line.substr(from, to - from + 1);
+  }
+  return {};
+}
+
+// The paper the queue prints on: its media-default, else the default page size of its PPD, else
+// the first of its media-supported, else this machine's paper (defaultPaper()).
+PaperSize queuePaper(QueueJob& job) {
+  PaperSize paper;
+  const char* uri = option(job.dest, "printer-uri-supported");
+  std::string supported;
+  if (uri != nullptr) {
+    static const char* const wanted[] = {"media-default", "media-supported"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    startWait();
+    ipp_t* answer = cupsDoRequest(job.http, request, "/");
+    std::string byDefault;
+    if (ipp_attribute_t* at = ippFindAttribute(answer, "media-default", IPP_TAG_ZERO))
+      if (const char* m = ippGetString(at, 0, nullptr)) byDefault = m;
+    if (ipp_attribute_t* at = ippFindAttribute(answer, "media-supported", IPP_TAG_ZERO))
+      if (const char* m = ippGetString(at, 0, nullptr)) supported = m;
+    ippDelete(answer);
+    if (paperOfName(byDefault.c_str(), paper)) return paper;
+  }
+  startWait();
+  if (paperOfName(ppdDefaultPageSize(job.http, job.queue).c_str(), paper)) return paper;
+  if (paperOfName(supported.c_str(), paper)) return paper;
+  return defaultPaper();
+}
+
 std::string withMessage(const QueueState& state) {
   return state.message.empty() ? std::string() : ": " + state.message;
 }
@@ -179,11 +244,7 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
   }
   startWait();
   job.info = cupsCopyDestInfo(job.http, job.dest);
-  cups_size_t size{};
-  if (job.info && cupsGetDestMediaDefault(job.http, job.dest, job.info, 0, &size) && size.width > 0 && size.length > 0)
-    job.paper = paperOfHundredthsMm(size.width, size.length);
-  else
-    job.paper = defaultPaper();
+  job.paper = queuePaper(job);
   startWait();
   ipp_status_t created = cupsCreateDestJob(job.http, job.dest, job.info, &job.id, title.c_str(), 0, nullptr);
   if (stopped) {

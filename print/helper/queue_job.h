@@ -15,7 +15,8 @@ struct QueueJob {
   int id = 0;
   bool silent = false;  // a request of the job got no answer within the patience
   std::string queue;  // as the destination names itself
-  PaperSize paper;    // the queue's default media
+  PaperSize paper;    // what the queue prints on: its media-default, its PPD's default page size,
+                      // its first media-supported, else this machine's paper
 
   ~QueueJob();
 };
