@@ -344,6 +344,7 @@ bool letterFromFile(const std::string& path, bool strict, Incoming& in, Refusal&
   TextReadingRules rules;
   rules.plainEquivalents = !strict;
   rules.plainParagraphs = true;
+  rules.printableOnly = true;
   TextReading reading = readLetterText(bytes, rules);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/letter_buffer.h"
+#include "print/printed_pages.h"
 
 int footPaddingLines(int linesOnPage) {
   return linesOnPage > lastLetterLine ? 0 : lastLetterLine + 1 - linesOnPage;
@@ -50,7 +51,7 @@ bool pageFullAfter(const LetterBuffer& letter, int line) {
   return pages[static_cast<size_t>(line)] != pages[static_cast<size_t>(line - 1)];
 }
 
-std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount, bool glyphsKept) {
   std::string out;
   PagePosition page;
   auto line = [&](std::string_view text) {
@@ -74,7 +75,7 @@ std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
       startPage();
       if (isTopOfPage(text)) continue;
     }
-    line(text);
+    line(glyphsKept ? withGlyphsKept(text) : text);
     ++page.linesOnPage;
   }
   endPage();

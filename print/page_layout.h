@@ -42,5 +42,5 @@ int pageOfLetterLine(const LetterBuffer& letter, int line);
 bool pageFullAfter(const LetterBuffer& letter, int line);
 
 // Everything the printer gets for a letter of lineCount lines printed to its end, as F3 sends
-// it: what --pdf draws.
-std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount);
+// it to LPT1; with glyphsKept, as it goes to the print helper (withGlyphsKept): what --pdf draws.
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount, bool glyphsKept = false);

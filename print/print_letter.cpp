@@ -158,7 +158,7 @@ void stopPrinting() {
   setTrap(stopKey, TrapState::Off);
   // The unfinished page gets no number. Stopped while the printer is still being opened (a
   // print server that has not answered yet), there is no page and no job to finish.
-  if (printerTakesOutput()) printerLine(std::string(1, formFeed));
+  if (printerTakesOutput()) printerText(std::string(1, formFeed) + "\r\n");
   throw PrintingStopped{};
 }
 

@@ -18,6 +18,7 @@
 #include "platform/terminal/keyboard.h"
 #include "print/print_helper.h"
 #include "print/print_queue.h"
+#include "print/printed_pages.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 
@@ -223,7 +224,8 @@ void printerOpen(std::string_view jobTitle, std::source_location w) {
 }
 
 void printerLine(std::string_view text, std::source_location w) {
-  std::string line(text);
+  // A print queue draws the letter's bytes as their glyphs; LPT1 gets them as stored.
+  std::string line = helper.pid > 0 ? withGlyphsKept(text) : std::string(text);
   line += "\r\n";
   send(line, w);
 }

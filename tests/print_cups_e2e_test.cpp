@@ -376,13 +376,12 @@ TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
 
 // ---- Printing straight to a queue (LETTERS_PRINTER): the program's own PDF, through libcups.
 
-// A letter of every glyph of the PC character set: each byte but the three a printer takes as
-// line and page ends (10, 12, 13), 72 to a line, and a bar after the last (byte 255 is a
+// A letter of every glyph of the PC character set: each byte, those a printer takes as line and
+// page ends (10, 12, 13) among them, 72 to a line, and a bar after the last (byte 255 is a
 // no-break space, which no text reader keeps at the end of a line).
 std::vector<std::string> everyGlyph() {
   std::string bytes;
-  for (int b = 1; b < 256; ++b)
-    if (b != 10 && b != 12 && b != 13) bytes += static_cast<char>(b);
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += '|';
   std::vector<std::string> lines;
   for (size_t at = 0; at < bytes.size(); at += textColumns) lines.push_back(textLine(bytes.substr(at, textColumns)));
@@ -407,7 +406,7 @@ std::vector<std::vector<std::string>> sheetTexts(const std::string& output) {
 std::string outputOf(const std::vector<std::string>& stored) {
   LetterBuffer letter;
   for (size_t i = 0; i < stored.size(); ++i) letter.line(static_cast<int>(i) + 1) = stored[i];
-  return letterPrinterOutput(letter, static_cast<int>(stored.size()));
+  return letterPrinterOutput(letter, static_cast<int>(stored.size()), true);
 }
 
 // The pages of a PDF of the program against the program's output it was drawn from: the
