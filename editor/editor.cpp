@@ -8,11 +8,13 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/layout_commands.h"
+#include "editor/print_preview.h"
 #include "editor/recovery.h"
 #include "library/library_screens.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
+#include "print/preview.h"
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
@@ -126,6 +128,7 @@ Step dispatch(Key k) {
     case keyHome: return moveHome();
     case keyEnd: return moveEnd();
     case keyTab: return moveToNextTab();
+    case keyCtrlP: return previewCommand();  // the printed pages, and a print of them
     default: break;
   }
   if (isExtended(k)) {

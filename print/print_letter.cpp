@@ -12,6 +12,7 @@
 #include "print/print.h"
 #include "print/print_job.h"
 #include "print/printed_pages.h"
+#include "print/preview.h"
 
 namespace {
 constexpr int stopKey = 10;  // F10
@@ -41,15 +42,22 @@ void emptyLines(int count) {
 
 void startPage() { emptyLines(topMarginLines); }
 
-// The ready prompt: true for Enter, false for Esc; every other key beeps.
+// The ready prompt: true for Enter, false for Esc; Ctrl+P shows the preview of the letter (its
+// Enter prints, its Esc comes back here); every other key beeps.
 bool printerReady() {
-  useHighlight();
-  hideCursor();
-  printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
   for (;;) {
+    useHighlight();
+    hideCursor();
+    printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
     Key k = waitKey();
     if (k == keyEsc) return false;
     if (k == keyEnter) return true;
+    if (k == keyCtrlP) {
+      Program& p = program();
+      loadLetter(p.list.selectedRecord());
+      if (showPreview(p.letter, p.lineCount, p.letterTitle) == PreviewEnd::Print) return true;
+      continue;
+    }
     beep();
   }
 }
@@ -71,14 +79,14 @@ std::string jobTitle() {
   return end == std::string::npos ? "letter" : title.substr(0, end + 1);
 }
 
-void printPages() {
+void printPages(int lineCount) {
   Program& p = program();
   startPage();
   page = PagePosition{};
-  int count = std::min(p.lineCount, letterLines);
+  int count = std::min(lineCount, letterLines);
   for (int j = 1; j <= count; ++j) {
     checkTraps();  // F10 pressed during the last line stops the job here
-    std::string& line = p.letter.line(j);
+    std::string line = p.letter.line(j);  // a copy: the letter may be the one being edited
     blankParagraphMark(line);
     if (startsNewPage(line, page)) {
       // A page number line is never cut short by F10.
@@ -97,7 +105,9 @@ void printPages() {
   printerText(std::string(1, formFeed));
 }
 
-void printLetter() {
+// Prints the highlighted letter of the list (loaded first), or with lineCount >= 0 the letter
+// the program holds now, as it stands.
+void printLetter(int lineCount = -1) {
   showPrinting();
   attachTrap(stopKey, stopPrinting);
   alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
@@ -109,9 +119,11 @@ void printLetter() {
   // queue's job is cancelled.
   std::optional<PrintJob> job;
   try {
-    setTrap(stopKey, TrapState::Suspended);
-    loadLetter(program().list.selectedRecord());
-    setTrap(stopKey, TrapState::On);
+    if (lineCount < 0) {
+      setTrap(stopKey, TrapState::Suspended);
+      loadLetter(program().list.selectedRecord());
+      setTrap(stopKey, TrapState::On);
+    }
     job.emplace(jobTitle());
   } catch (const PrintingStopped&) {
     setTrap(stopKey, TrapState::Off);
@@ -125,7 +137,7 @@ void printLetter() {
     throw;
   }
   try {
-    printPages();
+    printPages(lineCount < 0 ? program().lineCount : lineCount);
   } catch (const PrintingStopped&) {
     // F10: what was printed so far is the job
   }
@@ -160,6 +172,12 @@ void stopPrinting() {
   // print server that has not answered yet), there is no page and no job to finish.
   if (printerTakesOutput()) printerText(std::string(1, formFeed) + "\r\n");
   throw PrintingStopped{};
+}
+
+void printHeldLetter(int lineCount) {
+  useHighlight();
+  printAt(23, 1, std::string(80, ' '));
+  printLetter(std::max(lineCount, 0));
 }
 
 void printSelectedLetter() {
