@@ -862,4 +862,57 @@ TEST_F(QueuePrinting, TheJobsPaperIsTheQueuesOwn) {
   }
 }
 
+// Enter in the editor's preview prints the letter as the editor holds it, unsaved changes and
+// all, as one job; the letter file is left as it was, and the editor goes on with the letter.
+// At the list's print question, Ctrl+P and Enter print the letter as stored.
+TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  writeLibrary({{"KEPT", stored({"Stored first line", "Stored second line"})}});
+  const std::string stored = readFile(drive() + context().letterStem + "1.LET");
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("L= 1 C= 1"));
+  run.text("Edited");
+  ASSERT_TRUE(run.waitForText("L= 1 C= 7"));
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  EXPECT_NE(run.row(5).find("Edited first line"), std::string::npos) << run.row(5);
+  run.keys({"Enter"});
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
+  ASSERT_TRUE(run.waitForText("L= 1 C= 7")) << "back in the editor";
+  ASSERT_EQ(cups.documents().size(), 1u);
+  int sheets = 0;
+  std::vector<PdfPage> pages = readPdf(cups.documents().back(), dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Edited first line", "Stored second line"}, 1));
+  EXPECT_EQ(readFile(drive() + context().letterStem + "1.LET"), stored) << "nothing saved";
+
+  // Esc Esc leaves the editor without saving; at the list's question the preview shows the stored letter.
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("To cancel all changes and exit press"));
+  run.keys({"Escape"});
+  startPrinting(run, 1);
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  EXPECT_NE(run.row(5).find("Stored first line"), std::string::npos) << run.row(5);
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  run.keys({"Enter"});
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 2)) << cups.report("a4");
+  ASSERT_EQ(cups.documents().size(), 2u);
+  pages = readPdf(cups.documents().back(), dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Stored first line", "Stored second line"}, 1));
+}
+
 }  // namespace
