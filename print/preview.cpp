@@ -77,8 +77,17 @@ void drawOverview(const PreviewState& s) {
     if (page >= static_cast<int>(s.sheets.size())) break;
     if (page == s.page) useReversedNormal();
     else useNormal();
-    std::vector<std::string> rows = shadeMiniature(s.sheets[static_cast<size_t>(page)]);
-    for (int r = 0; r < miniatureRows; ++r) printAt(miniatureTop + r, miniatureLeft[k], rows[static_cast<size_t>(r)]);
+    const PrintedSheet& sheet = s.sheets[static_cast<size_t>(page)];
+    const std::vector<std::string> shades = shadeMiniature(sheet);
+    const std::vector<std::vector<uint8_t>> dots = brailleMiniature(sheet);
+    const uint8_t attr = currentAttr();
+    for (int r = 0; r < miniatureRows; ++r)
+      for (int c = 0; c < miniatureColumns; ++c) {
+        const uint8_t pattern = dots[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        const auto shade = static_cast<uint8_t>(shades[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+        if (pattern == 0) putCell(miniatureTop + r, miniatureLeft[k] + c, ' ', attr);
+        else putBrailleCell(miniatureTop + r, miniatureLeft[k] + c, pattern, shade, attr);
+      }
     useNormal();
     std::string label = "PAGE " + std::to_string(page + 1);
     printAt(miniatureTop + miniatureRows + 1,
@@ -118,6 +127,17 @@ std::vector<std::string> shadeMiniature(const PrintedSheet& sheet) {
     }
     rows.push_back(row);
   }
+  return rows;
+}
+
+std::vector<std::vector<uint8_t>> brailleMiniature(const PrintedSheet& sheet) {
+  // Unicode's dots 1-8 as bits: the left column from the top 0, 1, 2, 6; the right 3, 4, 5, 7.
+  static const int bit[2][4] = {{0, 1, 2, 6}, {3, 4, 5, 7}};
+  std::vector<std::vector<uint8_t>> rows(miniatureRows, std::vector<uint8_t>(miniatureColumns, 0));
+  for (size_t line = 0; line < sheet.lines.size() && line < static_cast<size_t>(miniatureRows * 4); ++line)
+    for (size_t col = 0; col < sheet.lines[line].size() && col < static_cast<size_t>(miniatureColumns * 2); ++col)
+      if (printed(sheet.lines[line][col]))
+        rows[line / 4][col / 2] |= static_cast<uint8_t>(1u << bit[col % 2][line % 4]);
   return rows;
 }
 

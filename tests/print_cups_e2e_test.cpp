@@ -885,6 +885,15 @@ TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
   run.keys({"C-p"});
   ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
   EXPECT_NE(run.row(5).find("Edited first line"), std::string::npos) << run.row(5);
+  // The overview: the page in braille, a dot for each printed character (UTF-8 here).
+  run.keys({"Tab"});
+  ASSERT_TRUE(run.waitForText("OVERVIEW"));
+  const std::string top = run.row(4);
+  EXPECT_TRUE(top.find("\xE2\xA3") != std::string::npos || top.find("\xE2\xA2") != std::string::npos ||
+              top.find("\xE2\xA1") != std::string::npos)
+      << top;
+  run.keys({"Tab"});
+  ASSERT_TRUE(run.waitForText("PREVIEW"));
   run.keys({"Enter"});
   ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
   ASSERT_TRUE(run.waitForText("L= 1 C= 7")) << "back in the editor";

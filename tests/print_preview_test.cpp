@@ -134,6 +134,12 @@ TEST(PreviewMiniature, OneShadeCellForTwoColumnsOfFourLines) {
   EXPECT_EQ(rows[0].substr(0, 3), "\xB1\xB0 ");
   EXPECT_EQ(rows[1].substr(0, 2), "\xDB ") << "eight characters: full";
   EXPECT_EQ(rows[2], std::string(miniatureColumns, ' '));
+  // One dot for each character: line 0 column 0 is dot 1; line 3 columns 0-3 are dots 7 and 8.
+  std::vector<std::vector<uint8_t>> dots = brailleMiniature(sheet);
+  EXPECT_EQ(dots[0][0], 0x01 | 0x40 | 0x80);
+  EXPECT_EQ(dots[0][1], 0x40 | 0x80);
+  EXPECT_EQ(dots[1][0], 0xFF);
+  EXPECT_EQ(dots[2][5], 0x00);
 }
 
 }  // namespace
