@@ -13,6 +13,9 @@
 #include "print/print_job.h"
 #include "print/printed_pages.h"
 #include "print/preview.h"
+#include "print/print_question.h"
+#include "print/printer_choice.h"
+#include "editor/recovery.h"
 
 namespace {
 constexpr int stopKey = 10;  // F10
@@ -21,6 +24,7 @@ constexpr int stopKey = 10;  // F10
 struct PrintingStopped {};
 
 PagePosition page;
+int copiesLeft = 1;  // times the pages go to the printer in this job (LPT1's copies)
 
 // The printer is open and the F10 trap may be on for exactly as long as this lives. A job that
 // ends (finished or stopped) is finished by finish(); one left by a failure on its way to the
@@ -42,24 +46,25 @@ void emptyLines(int count) {
 
 void startPage() { emptyLines(topMarginLines); }
 
-// The ready prompt: true for Enter, false for Esc; Ctrl+P shows the preview of the letter (its
-// Enter prints, its Esc comes back here); every other key beeps.
-bool printerReady() {
-  for (;;) {
-    useHighlight();
-    hideCursor();
-    printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
-    Key k = waitKey();
-    if (k == keyEsc) return false;
-    if (k == keyEnter) return true;
-    if (k == keyCtrlP) {
-      Program& p = program();
-      loadLetter(p.list.selectedRecord());
-      if (showPreview(p.letter, p.lineCount, p.letterTitle) == PreviewEnd::Print) return true;
-      continue;
-    }
-    beep();
-  }
+// A PDF file's name for a letter: its stem (letters, digits) and ".pdf".
+std::string pdfNameOf(const std::string& stem) {
+  std::string name;
+  for (char c : stem)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+  return (name.empty() ? std::string("LETTER") : name) + ".pdf";
+}
+
+// The print question for the list's highlighted letter: Ctrl+P shows its preview (its Enter
+// prints, its Esc comes back here).
+std::optional<PrintTarget> askForListLetter(std::string& pdfPath) {
+  Program& p = program();
+  const std::string name = pdfNameOf(p.list.rowStems[static_cast<size_t>(p.list.selectedRow)]);
+  pdfPath = packageDirectory() + "/" + name;
+  return askPrintTarget(name, [&] {
+    loadLetter(p.list.selectedRecord());
+    bool print = showPreview(p.letter, p.lineCount, p.letterTitle) == PreviewEnd::Print;
+    return print;
+  });
 }
 
 void showPrinting() {
@@ -79,14 +84,18 @@ std::string jobTitle() {
   return end == std::string::npos ? "letter" : title.substr(0, end + 1);
 }
 
-void printPages(int lineCount) {
+// inPlace: the paragraph marks of the letter's lines become blanks in the buffer itself (a
+// letter loaded for the print); else the letter being edited stays as it is.
+void printPages(int lineCount, bool inPlace) {
   Program& p = program();
   startPage();
   page = PagePosition{};
   int count = std::min(lineCount, letterLines);
   for (int j = 1; j <= count; ++j) {
     checkTraps();  // F10 pressed during the last line stops the job here
-    std::string line = p.letter.line(j);  // a copy: the letter may be the one being edited
+    std::string copy;
+    if (!inPlace) copy = p.letter.line(j);
+    std::string& line = inPlace ? p.letter.line(j) : copy;
     blankParagraphMark(line);
     if (startsNewPage(line, page)) {
       // A page number line is never cut short by F10.
@@ -137,7 +146,8 @@ void printLetter(int lineCount = -1) {
     throw;
   }
   try {
-    printPages(lineCount < 0 ? program().lineCount : lineCount);
+    for (int copy = 0; copy < std::max(copiesLeft, 1); ++copy)
+      printPages(lineCount < 0 ? program().lineCount : lineCount, lineCount < 0);
   } catch (const PrintingStopped&) {
     // F10: what was printed so far is the job
   }
@@ -174,10 +184,32 @@ void stopPrinting() {
   throw PrintingStopped{};
 }
 
+// The chosen printer holds for exactly one print.
+struct ChosenPrinter {
+  ChosenPrinter(const PrintTarget& t, const std::string& pdfPath) { setJobTarget(t, pdfPath); }
+  ~ChosenPrinter() { clearJobTarget(); }
+  ChosenPrinter(const ChosenPrinter&) = delete;
+  ChosenPrinter& operator=(const ChosenPrinter&) = delete;
+};
+
+// Prints with the copies as the printer takes them: a queue makes them from one job (its copies
+// attribute), LPT1 and the print helper's other jobs get the pages again for each copy.
+void printCopies(const PrintTarget& t, int lineCount) {
+  const int passes = t.printer.kind == PrinterChoice::Kind::Lpt1 ? t.copies : 1;
+  copiesLeft = passes;
+  printLetter(lineCount);
+}
+
 void printHeldLetter(int lineCount) {
   useHighlight();
+  printAt(22, 1, std::string(80, ' '));
   printAt(23, 1, std::string(80, ' '));
-  printLetter(std::max(lineCount, 0));
+  Program& p = program();
+  const std::string name = pdfNameOf(p.loadedStem);
+  std::optional<PrintTarget> t = askPrintTarget(name, nullptr);
+  if (!t) return;
+  ChosenPrinter chosen(*t, packageDirectory() + "/" + name);
+  printCopies(*t, std::max(lineCount, 0));
 }
 
 void printSelectedLetter() {
@@ -185,7 +217,13 @@ void printSelectedLetter() {
   printAt(22, 1, std::string(80, ' '));
   useHighlight();
   printAt(23, 1, std::string(80, ' '));
-  if (printerReady()) printLetter();
+  std::string pdfPath;
+  if (std::optional<PrintTarget> t = askForListLetter(pdfPath)) {
+    ChosenPrinter chosen(*t, pdfPath);
+    printCopies(*t, -1);
+  }
+  useNormal();
+  printAt(22, 1, std::string(80, ' '));
   useHighlight();
   drawKeyLegend(program().list.legendMask);
 }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/files/errors.h"
 #include "platform/process/exit_notes.h"
@@ -19,6 +20,7 @@
 #include "print/print_helper.h"
 #include "print/print_queue.h"
 #include "print/printed_pages.h"
+#include "print/printer_choice.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 
@@ -163,11 +165,17 @@ void openThroughLink(const std::string& host, std::source_location w) {
 
 // A job of a print queue: the helper started, the queue checked and the job created before the
 // first line.
-void openQueue(const PrinterSetting& setting, std::string_view jobTitle, std::source_location w) {
+void openQueue(const PrinterSetting& setting, std::string_view jobTitle, std::source_location w, int copies = 1,
+               const std::string& pdfFile = "") {
   std::string why;
-  if (!startPrintHelper({"--queue", setting.queue, "--title", std::string(jobTitle), "--font", setting.font}, helper,
-                        why))
-    refuse(why, w);
+  std::vector<std::string> arguments = {"--title", std::string(jobTitle), "--font", setting.font};
+  if (!pdfFile.empty()) {
+    arguments.insert(arguments.begin(), {"--file", pdfFile});
+  } else {
+    arguments.insert(arguments.begin(), {"--queue", setting.queue});
+    if (copies > 1) arguments.insert(arguments.end(), {"--copies", std::to_string(copies)});
+  }
+  if (!startPrintHelper(arguments, helper, why)) refuse(why, w);
   std::string answer = helperAnswer(queueOpenPatience);
   std::string reason = refusalIn(answer, "ready",
                                  "the print server gave no answer within " +
@@ -217,6 +225,17 @@ void printerOpen(std::string_view jobTitle, std::source_location w) {
   closePrinter();
   takeFailureReason();
   PrinterSetting setting = printerSetting();
+  if (const PrintTarget* target = jobTarget()) {
+    // The printer chosen at the print question.
+    switch (target->printer.kind) {
+      case PrinterChoice::Kind::Lpt1: openLpt1(w); return;
+      case PrinterChoice::Kind::PdfFile: openQueue(setting, jobTitle, w, 1, jobPdfPath()); return;
+      case PrinterChoice::Kind::Queue:
+        setting.queue = target->printer.queue;
+        openQueue(setting, jobTitle, w, target->copies);
+        return;
+    }
+  }
   if (setting.queue.empty())
     openLpt1(w);
   else

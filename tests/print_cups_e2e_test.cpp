@@ -894,6 +894,10 @@ TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
       << top;
   run.keys({"Tab"});
   ASSERT_TRUE(run.waitForText("PREVIEW"));
+  // Enter: the print question, naming the printer; Enter again prints.
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  EXPECT_NE(run.row(22).find("PRINTER: QUEUE a4"), std::string::npos) << run.row(22);
   run.keys({"Enter"});
   ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
   ASSERT_TRUE(run.waitForText("L= 1 C= 7")) << "back in the editor";
@@ -922,6 +926,105 @@ TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
   pages = readPdf(cups.documents().back(), dir / "scratch", sheets, false);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].lines, pageLines({"Stored first line", "Stored second line"}, 1));
+}
+
+// The copies attribute of each job of a queue, as the server keeps it ("copies (integer) = 3").
+std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  const fs::path file = scratch / "copies.test";
+  {
+    std::ofstream out(file);
+    out << "{\n NAME \"copies\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
+           " ATTR keyword requested-attributes job-id,copies\n STATUS successful-ok\n DISPLAY copies\n}\n";
+  }
+  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
+  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
+  std::string copies;
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("copies") != std::string::npos && line.find('=') != std::string::npos)
+      copies += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return copies;
+}
+
+// The printer and copies are chosen at the print question: Down offers the server's queues, LPT1
+// and a PDF file; digits set the copies. A queue gets one job with the copies attribute, LPT1 the
+// pages again for each copy; the choice is there again in the next run, for this package.
+TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}, {"other", "Letter"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  if (runTool({"ipptool", "-h"}).status < 0) GTEST_SKIP() << "ipptool is missing";
+  writeLibrary({{"KEPT", stored({"Kept letter"})}});
+  const std::string output = outputOf(stored({"Kept letter"}));
+  auto chooseAndPrint = [&](E2eRun& run, const std::string& printer, const std::string& copies) {
+    startPrinting(run, 1);
+    for (int i = 0; i < 8 && run.row(22).find("PRINTER: " + printer + " ") == std::string::npos; ++i) {
+      const std::string before = run.row(22);
+      run.keys({"Down"});
+      for (int j = 0; j < 100 && run.row(22) == before; ++j) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(run.row(22).find("ASKING"), std::string::npos);
+    }
+    ASSERT_NE(run.row(22).find("PRINTER: " + printer + " "), std::string::npos) << run.row(22);
+    run.text(copies);
+    ASSERT_TRUE(run.waitForText("COPIES: " + std::string(2 - copies.size(), ' ') + copies));
+    run.keys({"Enter"});
+  };
+  {
+    E2eRun run(dir, cups.environment());
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << "the default" << run.row(22);
+    run.keys({"Escape"});
+    chooseAndPrint(run, "QUEUE other", "3");
+    ASSERT_TRUE(cups.waitForEndedJobs("other", 1)) << cups.report("other");
+    EXPECT_EQ(cups.documents().size(), 1u) << "one job";
+    EXPECT_EQ(jobCopies(cups, "other", dir / "scratch"), "3 ");
+    EXPECT_FALSE(fs::exists(dir / "LPT1"));
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+  {
+    E2eRun run(dir, cups.environment());
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    EXPECT_NE(run.row(22).find("PRINTER: QUEUE other "), std::string::npos) << "kept" << run.row(22);
+    EXPECT_NE(run.row(22).find("COPIES:  3"), std::string::npos) << run.row(22);
+    run.keys({"Escape"});
+    chooseAndPrint(run, "LPT1", "2");
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    for (int i = 0; i < 100 && readFile("LPT1").size() < 2 * output.size(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(readFile("LPT1"), output + output) << "the pages twice";
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+  E2eRun run(dir, cups.environment());
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << run.row(22);
+  EXPECT_NE(run.row(22).find("COPIES:  2"), std::string::npos) << run.row(22);
+  // A PDF file in the package directory, named for the letter.
+  run.keys({"Escape"});
+  chooseAndPrint(run, "PDF FILE " + context().letterStem + "1.pdf", "1");
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  const fs::path pdf = dir / (context().letterStem + "1.pdf");
+  for (int i = 0; i < 250 && !fs::exists(pdf); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(readFile(pdf.filename().string()).rfind("%PDF-", 0), 0u);
+  int sheets = 0;
+  std::vector<PdfPage> pages = readPdf(pdf, dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
 }
 
 }  // namespace

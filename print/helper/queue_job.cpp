@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <sstream>
+#include <vector>
 #include <csignal>
 #include <cstring>
 
@@ -199,7 +200,49 @@ void stopWaitingOnSignal() {
 
 bool stopRequested() { return stopped != 0; }
 
-bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why) {
+bool listQueues(std::string& names, std::string& why) {
+  cupsSetPasswordCB(noPassword);
+  QueueJob job;
+  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs,
+                          &connectCancel);
+  if (job.http == nullptr) {
+    why = "the print server " + serverName() + " cannot be reached";
+    return false;
+  }
+  httpSetTimeout(job.http, waitSlice, keepWaiting, &job);
+  static const char* const wanted[] = {"printer-name"};
+  std::vector<std::string> queues;
+  std::string byDefault;
+  startWait();
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+  ipp_t* answer = cupsDoRequest(job.http, request, "/");
+  if (ipp_attribute_t* at = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME))
+    if (const char* n = ippGetString(at, 0, nullptr)) byDefault = n;
+  ippDelete(answer);
+  if (job.silent) {
+    why = silence();
+    return false;
+  }
+  startWait();
+  request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+  answer = cupsDoRequest(job.http, request, "/");
+  for (ipp_attribute_t* at = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME); at != nullptr;
+       at = ippFindNextAttribute(answer, "printer-name", IPP_TAG_NAME))
+    if (const char* n = ippGetString(at, 0, nullptr)) queues.push_back(n);
+  ippDelete(answer);
+  if (job.silent) {
+    why = silence();
+    return false;
+  }
+  if (!byDefault.empty()) names += byDefault + "\n";
+  for (const std::string& q : queues)
+    if (q != byDefault) names += q + "\n";
+  return true;
+}
+
+bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why, int copies) {
   cupsSetPasswordCB(noPassword);
   job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs,
                           &connectCancel);
@@ -246,7 +289,12 @@ bool createJob(QueueJob& job, const std::string& queue, const std::string& title
   job.info = cupsCopyDestInfo(job.http, job.dest);
   job.paper = queuePaper(job);
   startWait();
-  ipp_status_t created = cupsCreateDestJob(job.http, job.dest, job.info, &job.id, title.c_str(), 0, nullptr);
+  // More than one copy: one job whose copies attribute the server prints them by.
+  cups_option_t* options = nullptr;
+  int optionCount = copies > 1 ? cupsAddOption("copies", std::to_string(copies).c_str(), 0, &options) : 0;
+  ipp_status_t created =
+      cupsCreateDestJob(job.http, job.dest, job.info, &job.id, title.c_str(), optionCount, options);
+  cupsFreeOptions(optionCount, options);
   if (stopped) {
     why = "stopped";
     return false;

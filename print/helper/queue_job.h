@@ -29,7 +29,11 @@ bool stopRequested();
 // Reaches the server and the queue ("default": the server's default destination), refuses a
 // queue that is stopped or not accepting jobs, and creates the job named `title`. False with
 // the reason, in the words a user at the printer can act on.
-bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why);
+bool createJob(QueueJob& job, const std::string& queue, const std::string& title, std::string& why, int copies = 1);
+
+// The server's queues, its default one first, one name a line; false with the reason when the
+// server cannot be reached or does not answer.
+bool listQueues(std::string& names, std::string& why);
 
 // Sends the PDF as the job's one document and closes the job. False with the server's reason.
 bool sendDocument(QueueJob& job, const std::string& title, const std::string& pdf, std::string& why);
