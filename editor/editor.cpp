@@ -140,6 +140,8 @@ Step dispatch(Key k) {
 
 }  // namespace
 
+void drawStatusLeftBehindNow() { drawStatusLeftBehind(); }
+
 Step editorStep(Step step) {
   switch (step) {
     case Step::Redraw: redrawWindow(); return Step::SettleCursor;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "editor/editor.h"
 #include "library/library_records.h"
 #include "platform/files/errors.h"
 #include "platform/terminal/console.h"
@@ -16,6 +17,7 @@
 Step previewCommand() {
   Program& p = program();
   const int count = storedLineCount(p.letter);
+  drawStatusLeftBehindNow();
   if (showPreview(p.letter, count, p.letterTitle) != PreviewEnd::Print) return Step::Status;
   saveScreen();
   std::string refused;

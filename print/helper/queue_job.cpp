@@ -201,9 +201,11 @@ void stopWaitingOnSignal() {
 bool stopRequested() { return stopped != 0; }
 
 bool listQueues(std::string& names, std::string& why) {
+  // Asked while the print question waits: a few seconds for each answer, not a print's patience.
+  constexpr int listPatienceMs = 3000;
   cupsSetPasswordCB(noPassword);
   QueueJob job;
-  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectPatienceMs,
+  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, listPatienceMs,
                           &connectCancel);
   if (job.http == nullptr) {
     why = "the print server " + serverName() + " cannot be reached";
@@ -213,7 +215,7 @@ bool listQueues(std::string& names, std::string& why) {
   static const char* const wanted[] = {"printer-name"};
   std::vector<std::string> queues;
   std::string byDefault;
-  startWait();
+  startWait(listPatienceMs);
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
   ipp_t* answer = cupsDoRequest(job.http, request, "/");
@@ -224,7 +226,7 @@ bool listQueues(std::string& names, std::string& why) {
     why = silence();
     return false;
   }
-  startWait();
+  startWait(listPatienceMs);
   request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
   answer = cupsDoRequest(job.http, request, "/");
