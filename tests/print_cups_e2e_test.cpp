@@ -1027,4 +1027,75 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
   EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
 }
 
+// The state of every job of a queue as the server keeps it, by name (pending, processing,
+// canceled, aborted, completed), in the order of the jobs.
+std::string jobStates(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  const fs::path file = scratch / "states.test";
+  {
+    std::ofstream out(file);
+    out << "{\n NAME \"states\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
+           " ATTR keyword requested-attributes job-id,job-state\n STATUS successful-ok\n DISPLAY job-state\n}\n";
+  }
+  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
+  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
+  std::string states;
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("job-state") != std::string::npos && line.find('=') != std::string::npos)
+      states += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return states;
+}
+
+// F10 while the program waits for the server to take the pages, the server having stopped
+// answering with the job made: the list is back at once, the helper has ended, and once the
+// server goes on the job is cancelled, not printed.
+TEST_F(QueuePrinting, AStopWhileTheServerHoldsThePagesCancelsTheJob) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  if (runTool({"ipptool", "-h"}).status < 0) GTEST_SKIP() << "ipptool is missing";
+  writeLibrary({{"KEPT", stored(taggedLines("KEPT", 1, 80))}});
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{cups.pid};
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  // The program held until the job is made, then the server held and the program let go: it
+  // sends the pages and waits for the server to take them.
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  run.keys({"Enter"});
+  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int program = run.pid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  bool made = false;
+  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
+  ASSERT_TRUE(made) << cups.report("a4");
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  ASSERT_EQ(::kill(program, SIGCONT), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // pages drawn and sent; no answer
+  ASSERT_TRUE(run.waitForText("PRINTING . . . PRESS", 100)) << "still waiting for the server";
+  const auto typed = std::chrono::steady_clock::now();
+  run.keys({"F10"});
+  ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 2000));
+  EXPECT_LE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(500));
+  EXPECT_TRUE(waitForHelpers(dir, 0, 500));
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
+  EXPECT_EQ(jobStates(cups, "a4", dir / "scratch"), "canceled ");
+  // The queue's device may have been opened before the cancel came: it holds nothing.
+  EXPECT_TRUE(!fs::exists(cups.output("a4")) || fs::file_size(cups.output("a4")) == 0) << "nothing printed";
+}
+
 }  // namespace

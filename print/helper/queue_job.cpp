@@ -330,9 +330,44 @@ bool sendDocument(QueueJob& job, const std::string& title, const std::string& pd
   return true;
 }
 
+namespace {
+ssize_t appendBytes(void* data, ipp_uchar_t* bytes, size_t length) {
+  static_cast<std::string*>(data)->append(reinterpret_cast<const char*>(bytes), length);
+  return static_cast<ssize_t>(length);
+}
+
+// The cancel of a stopped job, sent on a connection of its own and not waited for: the job's
+// connection may hold a request the server has not answered (a server that stopped answering
+// with the pages in its hands), and the program gives the helper a moment only. Whatever the
+// server has not read yet it reads in order when it goes on, and the job is cancelled there.
+void sendCancel(const QueueJob& job) {
+  const char* uri = option(job.dest, "printer-uri-supported");
+  if (uri == nullptr) return;
+  ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  std::string body;
+  ippSetState(request, IPP_STATE_IDLE);
+  const bool built = ippWriteIO(&body, appendBytes, 1, nullptr, request) == IPP_STATE_DATA;
+  ippDelete(request);
+  if (!built) return;
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, cancelPatienceMs / 5, nullptr);
+  if (http == nullptr) return;
+  httpClearFields(http);
+  httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  httpSetLength(http, body.size());
+  if (httpPost(http, "/") == 0) httpWrite2(http, body.data(), body.size());
+  httpFlushWrite(http);
+  httpClose(http);
+}
+}  // namespace
+
 void cancelJob(QueueJob& job) {
   cancelling = true;
   startWait(cancelPatienceMs);
-  if (job.id > 0) cupsCancelDestJob(job.http, job.dest, job.id);
+  if (job.id > 0 && stopped) sendCancel(job);
+  else if (job.id > 0) cupsCancelDestJob(job.http, job.dest, job.id);
   job.id = 0;
 }
