@@ -24,7 +24,7 @@ LetterCounts countLetter(const LetterBuffer& letter, int cursorLine) {
       inWord = !blank;
     }
   }
-  counts.pages = printedPageCount(letter, std::max(counts.lines, 1));
-  counts.cursorPage = printedPageOfLine(letter, cursorLine);
+  counts.pages = pageOfLetterLine(letter, std::max(counts.lines, 1));
+  counts.cursorPage = pageOfLetterLine(letter, cursorLine);
   return counts;
 }

@@ -9,6 +9,7 @@
 #include "editor/editor_commands.h"
 #include "editor/find_commands.h"
 #include "editor/layout_commands.h"
+#include "editor/print_preview.h"
 #include "editor/recovery.h"
 #include "editor/row_message.h"
 #include "editor/selection.h"
@@ -18,6 +19,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 #include "spell/spell_walk.h"
+#include "print/preview.h"
 
 namespace {
 Next leavingTo = Next::LetterList;  // the screen after the editor, set by the handler that leaves
@@ -155,6 +157,7 @@ Step dispatch(Key k) {
     case keyTab: return moveToNextTab();
     case keyCtrlO: return insertAnotherLetter();
     case keyCtrlS: return saveAsNewLetter();
+    case keyCtrlP: return previewCommand();  // the printed pages, and a print of them
     default: break;
   }
   if (isExtended(k)) {
@@ -165,6 +168,8 @@ Step dispatch(Key k) {
 }
 
 }  // namespace
+
+void drawStatusLeftBehindNow() { drawStatusLeftBehind(); }
 
 Step editorStep(Step step) {
   switch (step) {

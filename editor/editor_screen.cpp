@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/page_indicator.h"
 #include "platform/terminal/console.h"
 
 namespace {
@@ -36,7 +37,7 @@ void drawWindowLine(int n) {
   const std::string& l = program().letter.line(n);
   int r = rowOfLine(n);
   uint8_t a = normalAttr();
-  putCell(r, 4, ' ', a);
+  putCell(r, pageBreakColumn, pageBreakCell(n), a);
   for (int c = 1; c <= textColumns; ++c) putCell(r, c + 4, static_cast<uint8_t>(l[c - 1]), a);
   putCell(r, 77, l[markColumn - 1] == paragraphMark ? paragraphGlyph : ' ', a);
 }
@@ -80,9 +81,13 @@ void showStatus() {
   int length = static_cast<int>(s.size());
   if (statusLength > length) spaces(statusLength - length);
   statusLength = length;
+  drawPageIndicator();
 }
 
-void forgetStatus() { statusLength = 0; }
+void forgetStatus() {
+  statusLength = 0;
+  forgetPageIndicator();
+}
 
 void placeCursor() {
   const EditorState& e = program().editor;

@@ -385,6 +385,7 @@ bool letterFromFile(const std::string& path, bool strict, bool titled, Incoming&
     added = 2;
     if (!titled) in.titleFrom = TitleSource::fileName;
   }
+  rules.printableOnly = true;
   TextReading reading = readLetterText(bytes, rules);
   if (!reading.letter) {
     const TextRefusal& r = reading.refusal;

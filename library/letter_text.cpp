@@ -18,8 +18,6 @@ constexpr char32_t tab = 0x09;
 constexpr char32_t noBreakSpace = 0x00A0;
 constexpr std::u32string_view markEscape = U"mark ";
 constexpr std::u32string_view anchorEscape = U"anchor line ";
-constexpr std::u32string_view nulEscape = U"00";
-constexpr std::u32string_view noBreakEscape = U"FF";
 constexpr std::u32string_view originEscape = U"kept from the ";
 constexpr std::u32string_view originLibrary = U" library";
 constexpr std::u32string_view originPackage = U" library of ";
@@ -50,9 +48,14 @@ void appendEscape(std::string& out, std::string_view inside) {
   appendUtf8(out, escapeClose);
 }
 
-// Bytes as the characters they show as; byte 0, which shows as a blank, as its escape; and
-// byte 255, the no-break space, as its own, since import takes that character from elsewhere
-// as a blank.
+// A byte only a damaged letter holds in its text: one a printer takes as a control (a line
+// end, a form feed, ...). Byte 1 is the anchor mark.
+bool isControlByte(uint8_t b) { return (b >= 2 && b < 32) || b == 127; }
+
+// Bytes as the characters they show as; byte 0, which shows as a blank, as its escape; byte
+// 255, the no-break space, as its own, since import takes that character from elsewhere as a
+// blank; and the printer's controls as theirs, since import takes their glyphs as plain
+// characters.
 void appendShown(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
@@ -60,6 +63,8 @@ void appendShown(std::string& out, std::string_view bytes) {
       appendEscape(out, "00");
     else if (b == 255)
       appendEscape(out, "FF");
+    else if (isControlByte(b))
+      appendEscape(out, hexByte(b));
     else
       appendUtf8(out, cp437Unicode[b]);
   }
@@ -206,8 +211,8 @@ bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, const
       size_t close = 0;
       std::u32string inside = insideEscape(chars, k, close);
       if (close == std::string::npos) return refuse(p.column, "an escape \u27E6 without its \u27E7");
-      if (inside == nulEscape || inside == noBreakEscape) {
-        cells.bytes += inside == nulEscape ? '\0' : '\xFF';
+      if (const int v = hexValue(inside); v == 0 || v == 255 || (v >= 0 && isControlByte(static_cast<uint8_t>(v)))) {
+        cells.bytes += static_cast<char>(v);
         cells.columns.push_back(p.column);
       } else if (inside.starts_with(markEscape) && hexValue(inside.substr(markEscape.size())) >= 0 &&
                  isAllBlank(chars, close + 1)) {
@@ -220,10 +225,15 @@ bool toCells(const std::vector<Placed>& chars, int fileLine, Cells& cells, const
     }
     if (p.c == escapeClose) return refuse(p.column, "\u27E7 without its \u27E6");
     int b = byteOfGlyph(p.c);
+    const bool control = b >= 0 && isControlByte(static_cast<uint8_t>(b));
+    if (rules.printableOnly && control && !rules.plainEquivalents)
+      return refuse(p.column, describe(p.c) + " stands for a printer's control character (byte " + std::to_string(b) +
+                                  " of the PC character set)");
     // The no-break space has a byte (255), yet the letter's refilling and justifying split and
-    // widen only at blanks: from elsewhere it comes in as a blank.
-    if (rules.plainEquivalents && (b < 0 || p.c == noBreakSpace)) {
-      if (const char* plain = plainEquivalent(p.c)) {
+    // widen only at blanks: from elsewhere it comes in as a blank. The glyph of a printer's
+    // control comes in as the plain characters it looks like.
+    if (rules.plainEquivalents && (b < 0 || p.c == noBreakSpace || (rules.printableOnly && control))) {
+      if (const char* plain = control && rules.printableOnly ? plainOfControlGlyph(b) : plainEquivalent(p.c)) {
         for (const char* q = plain; *q != '\0'; ++q) {
           cells.bytes += *q;
           cells.columns.push_back(p.column);

@@ -17,7 +17,8 @@
 // Marks are characters the PC character set has no byte for, so no text is ever mistaken
 // for one. What only a foreign file holds is written with escapes of the same kind: "⟦00⟧"
 // for byte 0 inside the text, "⟦FF⟧" for byte 255 (the no-break space, which import takes
-// from elsewhere as a blank), and "⟦mark XX⟧" at the end of a line whose mark column holds
+// from elsewhere as a blank), "⟦0A⟧" and so on for bytes 2-31 and 127 (a printer's controls,
+// whose glyphs import takes from elsewhere as plain characters), and "⟦mark XX⟧" at the end of a line whose mark column holds
 // anything but a blank, a paragraph-end mark or the mark of a whole top-of-page line (XX in
 // hexadecimal; "⟦mark 20⟧" keeps a text of 72 rule characters from reading as a page break).
 // A letter without a single mark, in which import would find paragraph ends as in a plain text
@@ -82,6 +83,8 @@ struct TextReadingRules {
   bool plainEquivalents = false;  // such a character is taken as its plain equivalent, if any
   bool plainParagraphs = false;   // a text without a single paragraph-end sign or mark escape
                                   // gets its paragraph ends as a reader sees them
+  bool printableOnly = false;     // the glyphs of bytes 2-31 and 127 (printer controls) are taken
+                                  // as plain characters with plainEquivalents, else refused
 };
 
 // A character taken as its plain equivalent: where it stood, what it was and what it became.

@@ -111,6 +111,22 @@ std::string letterFileTrouble(const std::string& path) {
     return ": " + std::to_string(bad) + " of its " + std::to_string(records) +
            " records are no letter lines (their mark column holds neither blank, paragraph end nor "
            "page break): the file holds something other than a letter; restore it from a backup";
+  // Bytes a printer takes as controls (line ends, form feeds, carriage returns, ...) in the text
+  // columns: the program never stores them there (byte 1 is the anchor mark, byte 0 a blank).
+  size_t controls = 0, firstRecord = 0, firstColumn = 0;
+  for (size_t r = 0; r < records; ++r)
+    for (size_t c = 0; c < static_cast<size_t>(textColumns); ++c) {
+      auto b = static_cast<unsigned char>(bytes[r * lineLength + c]);
+      if ((b >= 2 && b < 32) || b == 127) {
+        if (controls++ == 0) firstRecord = r + 1, firstColumn = c + 1;
+      }
+    }
+  if (controls > 0)
+    return "is damaged: " + std::to_string(controls) + " character" + (controls == 1 ? "" : "s") +
+           " of its text (the first on line " + std::to_string(firstRecord) + ", column " +
+           std::to_string(firstColumn) + ") " + (controls == 1 ? "is a printer's control" : "are printer's controls") +
+           ", which LPT1 takes as line ends or page breaks; open the letter and delete " +
+           (controls == 1 ? "it" : "them");
   return {};
 }
 std::string printable(std::string_view s) {

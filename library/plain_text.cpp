@@ -136,6 +136,12 @@ static_assert(std::is_sorted(std::begin(equivalents), std::end(equivalents),
                              [](const PlainEquivalent& a, const PlainEquivalent& b) { return a.c < b.c; }),
               "the table is searched by halves");
 
+// For bytes 0-31, from the look of each glyph (index 0 is never asked for).
+constexpr const char* controlGlyphPlain[32] = {
+    " ", "o", "o", "+", "+", "+", "+", "*", "#", "o", "o", "m", "f", "d", "d", "*",
+    ">", "<", "|", "!!", "P", "S", "_", "|", "^", "v", "->", "<-", "L", "<->", "^", "v",
+};
+
 // The narrowest a text's lines are taken to be wrapped at: lines all shorter than this (an
 // address alone, a list) are lines of their own, not a paragraph wrapped at a narrow width.
 constexpr int narrowestWrap = textColumns / 2;
@@ -158,6 +164,11 @@ const char* plainEquivalent(char32_t c) {
   const PlainEquivalent* it = std::lower_bound(std::begin(equivalents), std::end(equivalents), c,
                                                [](const PlainEquivalent& e, char32_t x) { return e.c < x; });
   return it != std::end(equivalents) && it->c == c ? it->plain : nullptr;
+}
+
+const char* plainOfControlGlyph(int b) {
+  if (b == 127) return "^";
+  return b >= 1 && b < 32 ? controlGlyphPlain[b] : nullptr;
 }
 
 void markPlainParagraphs(LetterBuffer& letter, int lines) {

@@ -11,6 +11,12 @@
 // and the soft hyphen, zero-width characters and combining accents dropped.
 const char* plainEquivalent(char32_t c);
 
+// The plain characters (printable ASCII) that stand in a letter for the glyph the PC shows for
+// byte b, 1-31 or 127 (◙ ♀ ♪ • → ← ⌂ ...): such a byte is a printer's control (a line end, a
+// form feed, a carriage return), so a letter never holds it as text. (Import keeps ☺, byte 1,
+// as the anchor mark the letter text form writes it as.)
+const char* plainOfControlGlyph(int b);
+
 // Sets paragraph-end marks in lines 1 to `lines` of a letter read from a plain text, where they
 // end paragraphs as a reader sees them, and leaves every other line as it is:
 //   - a blank line stays blank and carries a mark, so that it stays when the letter is

@@ -147,7 +147,7 @@ int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err) {
   title.erase(title.find_last_not_of(' ') + 1);
   std::string pdf, why;
   if (!runPrintHelper({"--pdf", "--title", title, "--font", printerSetting().font},
-                      letterPrinterOutput(letter.letter, letter.lines), pdf, why)) {
+                      letterPrinterOutput(letter.letter, letter.lines, true), pdf, why)) {
     std::fprintf(err, "letters: %s: no PDF made: %s\n", printableText(request.selector).c_str(),
                  printableText(why).c_str());
     return exitTransferRefused;

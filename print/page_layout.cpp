@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/letter_buffer.h"
+#include "print/printed_pages.h"
 
 int footPaddingLines(int linesOnPage) {
   return linesOnPage > lastLetterLine ? 0 : lastLetterLine + 1 - linesOnPage;
@@ -26,7 +27,31 @@ bool startsNewPage(const std::string& line, const PagePosition& page) {
   return isTopOfPage(line) || page.linesOnPage >= lastLetterLine;
 }
 
-std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
+std::vector<int> pagesOfLetterLines(const LetterBuffer& letter, int lineCount) {
+  std::vector<int> pages;
+  PagePosition page;
+  for (int j = 1; j <= std::min(lineCount, letterLines); ++j) {
+    const std::string& text = letter.line(j);
+    if (startsNewPage(text, page)) page = PagePosition{topMarginLines, page.pageNumber + 1};
+    pages.push_back(page.pageNumber);
+    if (!isTopOfPage(text)) ++page.linesOnPage;
+  }
+  return pages;
+}
+
+int pageOfLetterLine(const LetterBuffer& letter, int line) {
+  std::vector<int> pages = pagesOfLetterLines(letter, line);
+  return pages.empty() ? 1 : pages.back();
+}
+
+bool pageFullAfter(const LetterBuffer& letter, int line) {
+  if (line < 1 || line >= letterLines || isTopOfPage(letter.line(line)) || isTopOfPage(letter.line(line + 1)))
+    return false;
+  std::vector<int> pages = pagesOfLetterLines(letter, line + 1);
+  return pages[static_cast<size_t>(line)] != pages[static_cast<size_t>(line - 1)];
+}
+
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount, bool glyphsKept) {
   std::string out;
   PagePosition page;
   auto line = [&](std::string_view text) {
@@ -50,31 +75,9 @@ std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount) {
       startPage();
       if (isTopOfPage(text)) continue;
     }
-    line(text);
+    line(glyphsKept ? withGlyphsKept(text) : text);
     ++page.linesOnPage;
   }
   endPage();
   return out + formFeed;
-}
-
-namespace {
-// The page position once letter lines 1 to upTo are printed, as letterPrinterOutput goes.
-PagePosition positionAfter(const LetterBuffer& letter, int upTo) {
-  PagePosition page;
-  for (int j = 1; j <= std::min(upTo, letterLines); ++j) {
-    const std::string& text = letter.line(j);
-    if (startsNewPage(text, page)) {
-      page = PagePosition{topMarginLines, page.pageNumber + 1};
-      if (isTopOfPage(text)) continue;
-    }
-    ++page.linesOnPage;
-  }
-  return page;
-}
-}  // namespace
-
-int printedPageOfLine(const LetterBuffer& letter, int line) { return positionAfter(letter, line).pageNumber; }
-
-int printedPageCount(const LetterBuffer& letter, int lineCount) {
-  return positionAfter(letter, lineCount).pageNumber;
 }

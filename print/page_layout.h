@@ -2,6 +2,7 @@
 // The printed page: its measures and the text of its fixed pieces. Pure text, so the page can
 // be checked without a printer.
 #include <string>
+#include <vector>
 
 constexpr int topMarginLines = 3;   // empty printer lines at the top of every page
 constexpr int lastLetterLine = 60;  // letter lines take printer lines 4 to 60
@@ -30,13 +31,16 @@ void blankParagraphMark(std::string& line);
 bool startsNewPage(const std::string& line, const PagePosition& page);
 
 struct LetterBuffer;
-// Everything the printer gets for a letter of lineCount lines printed to its end, as F3 sends
-// it: what --pdf draws.
-std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount);
+// The page each of the letter's lines 1..lineCount prints on, from 1: a top-of-page line counts
+// on the page it begins (it is not printed itself). Lines below the letter's last count as the
+// blank lines they would print as, so the page of any line 1-150 is known.
+std::vector<int> pagesOfLetterLines(const LetterBuffer& letter, int lineCount);
+// The page letter line `line` (1-150) prints on; of a letter's last line, how many pages it prints on.
+int pageOfLetterLine(const LetterBuffer& letter, int line);
+// Whether printing starts a new page by itself after letter line `line`: the page is full and the
+// next line is not a top-of-page line (which shows its break already).
+bool pageFullAfter(const LetterBuffer& letter, int line);
 
-// The printed page a letter line comes out on, were the letter printed down to at least that
-// line: the pages break where printing breaks them (57 letter lines to a page, and at every
-// top-of-page line, which belongs to the page it starts). And how many pages the letter of
-// lineCount lines prints on.
-int printedPageOfLine(const LetterBuffer& letter, int line);
-int printedPageCount(const LetterBuffer& letter, int lineCount);
+// Everything the printer gets for a letter of lineCount lines printed to its end, as F3 sends
+// it to LPT1; with glyphsKept, as it goes to the print helper (withGlyphsKept): what --pdf draws.
+std::string letterPrinterOutput(const LetterBuffer& letter, int lineCount, bool glyphsKept = false);

@@ -5,8 +5,8 @@
 
 #include "editor/letter_buffer.h"
 
-// F3 on the list: the ready prompt, then the letter printed (Enter), nothing (Esc), or the
-// letter printed for an address list (F5). True when the list's screen is still there (its
+// F3 on the list: the print question, then the letter printed (Enter), nothing (Esc), or the
+// letter printed for an address list (F5), on the printer the question names. True when the list's screen is still there (its
 // rows 22-23 to be drawn again); false when another screen replaced it: the list is drawn anew.
 bool printSelectedLetter();
 
@@ -17,3 +17,8 @@ struct PrintedLetter {
   int lines;
 };
 void printLetters(const std::string& jobTitle, const std::vector<PrintedLetter>& letters);
+
+// Printing the letter the program holds (the one being edited), lines 1..lineCount as they
+// stand, unsaved changes included: "PRINTING" on row 23 while it runs, F10 or Esc stops. A
+// printer that is not ready raises its error (RaisedError) for the caller to show.
+void printHeldLetter(int lineCount);

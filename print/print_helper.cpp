@@ -17,6 +17,7 @@ extern char** environ;
 
 namespace {
 constexpr auto endPatience = std::chrono::seconds(2);
+constexpr auto stopPatience = std::chrono::milliseconds(300);
 
 // A descriptor moved above the standard ones and descriptor 3, close-on-exec.
 int raised(int fd) {
@@ -108,11 +109,12 @@ bool startPrintHelper(const std::vector<std::string>& arguments, PrintHelper& he
   return true;
 }
 
-void endPrintHelper(PrintHelper& helper) {
+void endPrintHelper(PrintHelper& helper, bool stop) {
   closeFd(helper.input);
   closeFd(helper.control);
   if (helper.pid <= 0) return;
-  auto deadline = std::chrono::steady_clock::now() + endPatience;
+  if (stop) ::kill(helper.pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + (stop ? std::chrono::milliseconds(stopPatience) : endPatience);
   int status = 0;
   while (::waitpid(helper.pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -121,7 +123,7 @@ void endPrintHelper(PrintHelper& helper) {
       }
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   helper.pid = -1;
 }

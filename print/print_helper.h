@@ -23,8 +23,10 @@ struct PrintHelper {
 bool startPrintHelper(const std::vector<std::string>& arguments, PrintHelper& helper, std::string& why);
 
 // Closes what is left open and reaps the helper: at once when it has ended, else after a short
-// wait, and killed when it still runs then.
-void endPrintHelper(PrintHelper& helper);
+// wait, and killed when it still runs then. With stop, the helper is told to stop first
+// (SIGTERM: it cancels its job and ends) and given only a moment, so that a print stopped
+// while the helper waits for a silent server ends at once.
+void endPrintHelper(PrintHelper& helper, bool stop = false);
 
 // Runs the helper on `input` and gathers its standard output: false with the reason (what it
 // said on standard error) when it fails.

@@ -13,6 +13,10 @@
 #include "print/print_job.h"
 #include "print/printed_pages.h"
 #include "merge/address_list_print.h"
+#include "print/preview.h"
+#include "print/print_question.h"
+#include "print/printer_choice.h"
+#include "editor/recovery.h"
 
 namespace {
 constexpr int stopKey = 10;  // F10
@@ -21,6 +25,7 @@ constexpr int stopKey = 10;  // F10
 struct PrintingStopped {};
 
 PagePosition page;
+int copiesLeft = 1;  // times the pages go to the printer in this job (LPT1's copies)
 
 // The printer is open and the F10 trap may be on for exactly as long as this lives. A job that
 // ends (finished or stopped) is finished by finish(); one left by a failure on its way to the
@@ -42,20 +47,25 @@ void emptyLines(int count) {
 
 void startPage() { emptyLines(topMarginLines); }
 
-// The ready prompt: Enter prints, Esc goes back, F5 prints for an address list; every other
-// key beeps.
-enum class Ready { print, back, addressList };
-Ready printerReady() {
-  useHighlight();
-  hideCursor();
-  printAt(23, 21, "READY PRINTER . . . PRESS ENTER TO PRINT");
-  for (;;) {
-    Key k = waitKey();
-    if (k == keyEsc) return Ready::back;
-    if (k == keyEnter) return Ready::print;
-    if (k == keyF5) return Ready::addressList;
-    beep();
-  }
+// A PDF file's name for a letter: its stem (letters, digits) and ".pdf".
+std::string pdfNameOf(const std::string& stem) {
+  std::string name;
+  for (char c : stem)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+  return (name.empty() ? std::string("LETTER") : name) + ".pdf";
+}
+
+// The print question for the list's highlighted letter: Ctrl+P shows its preview (its Enter
+// prints, its Esc comes back here).
+std::optional<PrintTarget> askForListLetter(std::string& pdfPath, bool& forAddressList) {
+  Program& p = program();
+  const std::string name = pdfNameOf(p.list.rowStems[static_cast<size_t>(p.list.selectedRow)]);
+  pdfPath = packageDirectory() + "/" + name;
+  return askPrintTarget(name, [&] {
+    loadLetter(p.list.selectedRecord());
+    bool print = showPreview(p.letter, p.lineCount, p.letterTitle) == PreviewEnd::Print;
+    return print;
+  }, &forAddressList);
 }
 
 void showPrinting() {
@@ -75,13 +85,17 @@ std::string jobTitle() {
   return end == std::string::npos ? "letter" : title.substr(0, end + 1);
 }
 
-void printPages(LetterBuffer& letter, int lineCount) {
+// inPlace: the paragraph marks of the letter's lines become blanks in the buffer itself (a
+// letter loaded for the print, or a batch's own copy); else the letter stays as it is.
+void printPages(LetterBuffer& letter, int lineCount, bool inPlace) {
   startPage();
   page = PagePosition{};
   int count = std::min(lineCount, letterLines);
   for (int j = 1; j <= count; ++j) {
     checkTraps();  // F10 pressed during the last line stops the job here
-    std::string& line = letter.line(j);
+    std::string copy;
+    if (!inPlace) copy = letter.line(j);
+    std::string& line = inPlace ? letter.line(j) : copy;
     blankParagraphMark(line);
     if (startsNewPage(line, page)) {
       // A page number line is never cut short by F10.
@@ -100,7 +114,26 @@ void printPages(LetterBuffer& letter, int lineCount) {
   printerText(std::string(1, formFeed));
 }
 
-void printLetter() {
+// Ends the job. While the print server takes it, F10 (or Esc) still stops: the job is
+// cancelled and nothing of it prints.
+void finishStoppable(PrintJob& job) {
+  attachTrap(stopKey, [] {
+    setTrap(stopKey, TrapState::Off);
+    throw PrintingStopped{};
+  });
+  alsoTrapKey(stopKey, keyEsc);
+  setTrap(stopKey, TrapState::On);
+  try {
+    job.finish();
+  } catch (const PrintingStopped&) {
+    // the job goes with ~PrintJob (printerClose)
+  }
+  setTrap(stopKey, TrapState::Off);
+}
+
+// Prints the highlighted letter of the list (loaded first), or with lineCount >= 0 the letter
+// the program holds now, as it stands.
+void printLetter(int lineCount = -1) {
   showPrinting();
   attachTrap(stopKey, stopPrinting);
   alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
@@ -112,9 +145,11 @@ void printLetter() {
   // queue's job is cancelled.
   std::optional<PrintJob> job;
   try {
-    setTrap(stopKey, TrapState::Suspended);
-    loadLetter(program().list.selectedRecord());
-    setTrap(stopKey, TrapState::On);
+    if (lineCount < 0) {
+      setTrap(stopKey, TrapState::Suspended);
+      loadLetter(program().list.selectedRecord());
+      setTrap(stopKey, TrapState::On);
+    }
     job.emplace(jobTitle());
   } catch (const PrintingStopped&) {
     setTrap(stopKey, TrapState::Off);
@@ -128,12 +163,12 @@ void printLetter() {
     throw;
   }
   try {
-    printPages(program().letter, program().lineCount);
+    for (int copy = 0; copy < std::max(copiesLeft, 1); ++copy)
+      printPages(program().letter, lineCount < 0 ? program().lineCount : lineCount, lineCount < 0);
   } catch (const PrintingStopped&) {
     // F10: what was printed so far is the job
   }
-  setTrap(stopKey, TrapState::Off);
-  job->finish();
+  finishStoppable(*job);
 }
 }  // namespace
 
@@ -147,8 +182,38 @@ void endPage() {
 
 void stopPrinting() {
   setTrap(stopKey, TrapState::Off);
-  printerLine(std::string(1, formFeed));  // the unfinished page gets no number
+  // The unfinished page gets no number. Stopped while the printer is still being opened (a
+  // print server that has not answered yet), there is no page and no job to finish.
+  if (printerTakesOutput()) printerText(std::string(1, formFeed) + "\r\n");
   throw PrintingStopped{};
+}
+
+// The chosen printer holds for exactly one print.
+struct ChosenPrinter {
+  ChosenPrinter(const PrintTarget& t, const std::string& pdfPath) { setJobTarget(t, pdfPath); }
+  ~ChosenPrinter() { clearJobTarget(); }
+  ChosenPrinter(const ChosenPrinter&) = delete;
+  ChosenPrinter& operator=(const ChosenPrinter&) = delete;
+};
+
+// Prints with the copies as the printer takes them: a queue makes them from one job (its copies
+// attribute), LPT1 and the print helper's other jobs get the pages again for each copy.
+void printCopies(const PrintTarget& t, int lineCount) {
+  const int passes = t.printer.kind == PrinterChoice::Kind::Lpt1 ? t.copies : 1;
+  copiesLeft = passes;
+  printLetter(lineCount);
+}
+
+void printHeldLetter(int lineCount) {
+  useHighlight();
+  printAt(22, 1, std::string(80, ' '));
+  printAt(23, 1, std::string(80, ' '));
+  Program& p = program();
+  const std::string name = pdfNameOf(p.loadedStem);
+  std::optional<PrintTarget> t = askPrintTarget(name, nullptr);
+  if (!t) return;
+  ChosenPrinter chosen(*t, packageDirectory() + "/" + name);
+  printCopies(*t, std::max(lineCount, 0));
 }
 
 bool printSelectedLetter() {
@@ -156,12 +221,18 @@ bool printSelectedLetter() {
   printAt(22, 1, std::string(80, ' '));
   useHighlight();
   printAt(23, 1, std::string(80, ' '));
-  Ready ready = printerReady();
-  if (ready == Ready::addressList) {
-    printForAddressList();
-    return false;
+  std::string pdfPath;
+  bool forAddressList = false;
+  if (std::optional<PrintTarget> t = askForListLetter(pdfPath, forAddressList)) {
+    ChosenPrinter chosen(*t, pdfPath);
+    if (forAddressList) {
+      printForAddressList();
+      return false;
+    }
+    printCopies(*t, -1);
   }
-  if (ready == Ready::print) printLetter();
+  useNormal();
+  printAt(22, 1, std::string(80, ' '));
   useHighlight();
   drawKeyLegend(program().list.legendMask);
   return true;
@@ -189,11 +260,10 @@ void printLetters(const std::string& jobTitle, const std::vector<PrintedLetter>&
     for (const PrintedLetter& l : letters) {
       LetterBuffer copy = *l.letter;  // the marks become blanks in the copy only
       setTrap(stopKey, TrapState::On);  // each letter's last page ends with the trap off
-      printPages(copy, l.lines);
+      printPages(copy, l.lines, true);
     }
   } catch (const PrintingStopped&) {
     // F10 or Esc: what was printed so far is the job
   }
-  setTrap(stopKey, TrapState::Off);
-  job->finish();
+  finishStoppable(*job);
 }

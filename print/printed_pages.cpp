@@ -12,6 +12,16 @@ bool blank(const PrintedSheet& sheet) {
 }
 }  // namespace
 
+std::string withGlyphsKept(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 32) out += glyphEscape;
+    out += c;
+  }
+  return out;
+}
+
 std::vector<PrintedSheet> printedSheets(std::string_view output) {
   std::vector<PrintedSheet> sheets;
   PrintedSheet sheet;
@@ -27,8 +37,15 @@ std::vector<PrintedSheet> printedSheets(std::string_view output) {
     line.clear();
     lineStarted = false;
   };
+  bool escaped = false;
   for (char c : output) {
-    if (c == '\n') {
+    if (escaped) {
+      line += c;
+      lineStarted = true;
+      escaped = false;
+    } else if (c == glyphEscape) {
+      escaped = true;
+    } else if (c == '\n') {
       endLine();
     } else if (c == '\f') {
       if (lineStarted) endLine();

@@ -14,9 +14,15 @@ struct PrintedSheet {
   std::vector<std::string> lines;
 };
 
+// What the program sends the print helper holds each letter line with its bytes below 32 kept
+// as text: each such byte follows glyphEscape, and is drawn as the glyph the PC shows for it,
+// on its line, never taken as a line end or a form feed. (LPT1 gets the bytes as stored.)
+constexpr char glyphEscape = 27;
+std::string withGlyphsKept(std::string_view text);
+
 // The sheets of the output, in order. A form feed ends a sheet and a line feed a line (the carriage
 // return the program sends before each line feed adds nothing); a sheet that would pass sheetLines goes on on a
-// new one. A sheet holding nothing but blanks is no sheet: the form feed the program sends after
+// new one. A byte after glyphEscape is a character of the line whatever it is. A sheet holding nothing but blanks is no sheet: the form feed the program sends after
 // the last page (meant for continuous paper) and the line end after a stopped page cost none.
 std::vector<PrintedSheet> printedSheets(std::string_view output);
 

@@ -12,12 +12,15 @@
 #include <csignal>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/files/errors.h"
 #include "platform/process/exit_notes.h"
 #include "platform/terminal/keyboard.h"
 #include "print/print_helper.h"
 #include "print/print_queue.h"
+#include "print/printed_pages.h"
+#include "print/printer_choice.h"
 #include "platform/text/printable_text.h"
 #include "platform/files/record_file.h"
 
@@ -38,10 +41,11 @@ void sleepSlice() {
   ::nanosleep(&t, nullptr);
 }
 
-void closePrinter() {
+// Lets go of the printer; a helper still at work (stop) is told to cancel its job and end.
+void closePrinter(bool stop = false) {
   if (helper.pid > 0) {
     printerFd = -1;  // the helper's input, closed with it
-    endPrintHelper(helper);
+    endPrintHelper(helper, stop);
   }
   if (printerFd >= 0) ::close(printerFd);
   printerFd = -1;
@@ -173,11 +177,17 @@ void openThroughLink(const std::string& host, std::source_location w) {
 
 // A job of a print queue: the helper started, the queue checked and the job created before the
 // first line.
-void openQueue(const PrinterSetting& setting, std::string_view jobTitle, std::source_location w) {
+void openQueue(const PrinterSetting& setting, std::string_view jobTitle, std::source_location w, int copies = 1,
+               const std::string& pdfFile = "") {
   std::string why;
-  if (!startPrintHelper({"--queue", setting.queue, "--title", std::string(jobTitle), "--font", setting.font}, helper,
-                        why))
-    refuse(why, w);
+  std::vector<std::string> arguments = {"--title", std::string(jobTitle), "--font", setting.font};
+  if (!pdfFile.empty()) {
+    arguments.insert(arguments.begin(), {"--file", pdfFile});
+  } else {
+    arguments.insert(arguments.begin(), {"--queue", setting.queue});
+    if (copies > 1) arguments.insert(arguments.end(), {"--copies", std::to_string(copies)});
+  }
+  if (!startPrintHelper(arguments, helper, why)) refuse(why, w);
   std::string answer = helperAnswer(queueOpenPatience);
   std::string reason = refusalIn(answer, "ready",
                                  "the print server gave no answer within " +
@@ -227,6 +237,17 @@ void printerOpen(std::string_view jobTitle, std::source_location w) {
   closePrinter();
   takeFailureReason();
   PrinterSetting setting = printerSetting();
+  if (const PrintTarget* target = jobTarget()) {
+    // The printer chosen at the print question.
+    switch (target->printer.kind) {
+      case PrinterChoice::Kind::Lpt1: openLpt1(w); return;
+      case PrinterChoice::Kind::PdfFile: openQueue(setting, jobTitle, w, 1, jobPdfPath()); return;
+      case PrinterChoice::Kind::Queue:
+        setting.queue = target->printer.queue;
+        openQueue(setting, jobTitle, w, target->copies);
+        return;
+    }
+  }
   if (setting.queue.empty())
     openLpt1(w);
   else
@@ -234,7 +255,8 @@ void printerOpen(std::string_view jobTitle, std::source_location w) {
 }
 
 void printerLine(std::string_view text, std::source_location w) {
-  std::string line(text);
+  // A print queue draws the letter's bytes as their glyphs; LPT1 gets them as stored.
+  std::string line = helper.pid > 0 ? withGlyphsKept(text) : std::string(text);
   line += "\r\n";
   send(line, w);
 }
@@ -257,4 +279,6 @@ void printerFinish(std::source_location w) {
   closePrinter();
 }
 
-void printerClose() { closePrinter(); }
+void printerClose() { closePrinter(true); }
+
+bool printerTakesOutput() { return printerFd >= 0; }

@@ -19,5 +19,8 @@ void printerText(std::string_view text, std::source_location w = std::source_loc
 // The job is whole (printed to its end, or stopped with F10): it is handed on, and a print
 // server that does not take it raises "not ready" with its reason.
 void printerFinish(std::source_location w = std::source_location::current());
-// Lets go of the printer without finishing: a job of a print queue is cancelled.
+// Lets go of the printer without finishing: a job of a print queue is cancelled, also one the
+// helper is still creating or sending (the helper is stopped).
 void printerClose();
+// The printer is open and takes output (not while it is being opened).
+bool printerTakesOutput();

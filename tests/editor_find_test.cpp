@@ -227,10 +227,10 @@ TEST(CountsTest, PagesAreThoseThePrintedLetterMakes) {
     const LetterBuffer letter = letterOf(c.letter);
     const int lines = static_cast<int>(c.letter.size());
     const std::vector<PrintedSheet> sheets = printedSheets(letterPrinterOutput(letter, lines));
-    EXPECT_EQ(printedPageCount(letter, lines), static_cast<int>(sheets.size())) << c.name;
+    EXPECT_EQ(pageOfLetterLine(letter, lines), static_cast<int>(sheets.size())) << c.name;
     for (int n = 1; n <= lines; ++n) {
       if (isTopOfPage(letter.line(n))) continue;
-      const int page = printedPageOfLine(letter, n);
+      const int page = pageOfLetterLine(letter, n);
       ASSERT_LE(page, static_cast<int>(sheets.size())) << c.name << " line " << n;
       bool there = false;
       for (const std::string& l : sheets[static_cast<size_t>(page - 1)].lines) there = there || l == letter.line(n).substr(0, 72) + " ";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/text_ops.h"
+#include "print/page_layout.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -53,9 +54,13 @@ class EditorRandomKeysTest : public EditorTest, public ::testing::WithParamInter
       return "hardware cursor elsewhere: " + cursorAt();
     if (cursorCharacter() == anchorMark && !(e.currentLine() == 150 && e.textColumn() == 72))
       return "cursor on an anchor mark";
+    // Column 4 marks the last line of a page that printing ends by itself; row 1 names the page.
+    std::string page = "PAGE " + std::to_string(pageOfLetterLine(program().letter, e.currentLine()));
+    if (row(1, 2, 7) != page + std::string(7 - page.size(), ' ')) return "row 1 reads " + row(1, 2, 7);
     for (int r = 3; r <= 18; ++r) {
-      const std::string& l = line(e.topLine + r - 3);
-      std::string shown = " " + l.substr(0, 72) + (l[72] == paragraphMark ? std::string(1, paragraphGlyph) : " ");
+      const int n = e.topLine + r - 3;
+      const std::string& l = line(n);
+      std::string shown = std::string(1, pageFullAfter(program().letter, n) ? '\xC4' : ' ') + l.substr(0, 72) + (l[72] == paragraphMark ? std::string(1, paragraphGlyph) : " ");
       if (row(r, 4, 74) != shown) return "window row " + std::to_string(r) + " differs from the letter";
     }
     std::string status = " L= " + std::to_string(e.currentLine()) + " C= " + std::to_string(e.textColumn());

@@ -85,14 +85,14 @@ TEST_F(EditorScreenTest, TitleIsCentredWithoutTrailingBlanks) {
     resetConsole();
     program().letterTitle = c.title + std::string(50 - c.title.size(), ' ');
     open();
-    std::string bar(80, ' ');
+    std::string bar = " PAGE 1" + std::string(73, ' ');
     bar.replace(static_cast<size_t>(c.column - 1), c.shown.size(), c.shown);
     EXPECT_EQ(row(1, 1, 64), bar.substr(0, 64)) << c.title;
     EXPECT_EQ(pairs(1), std::string(80, 'h')) << c.title;
   }
   program().letterTitle = std::string(50, ' ');  // a blank title shows nothing
   open();
-  EXPECT_EQ(row(1, 1, 64), std::string(64, ' '));
+  EXPECT_EQ(row(1, 1, 64), " PAGE 1" + std::string(57, ' '));
 }
 
 TEST_F(EditorScreenTest, EntryShowsLines1To16StatusAndBlockCursor) {

@@ -19,6 +19,7 @@
 #include "editor/recovery.h"
 #include "library/import_export.h"
 #include "library/letter_text.h"
+#include "print/page_layout.h"
 #include "support/command_outcome.h"
 #include "support/library_builder.h"
 #include "support/recovery_files.h"
@@ -57,7 +58,7 @@ class ImportExportTest : public LibraryTest {
 
   // Exports the library to out/, empties it and imports the files again in the order of their
   // numbers: the library's files must come back byte for byte.
-  void expectRoundTrip(int letters, int spare) {
+  void expectRoundTrip(int letters, int spare, const std::vector<std::string>& problems = {}) {
     const auto before = libraryFiles();
     const char* library = context().kind == standardLibrary ? "standard" : "personal";
     Outcome exported = run({"--export", library, "-o", "out"});
@@ -70,7 +71,7 @@ class ImportExportTest : public LibraryTest {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(outputLines(imported.out).size(), static_cast<size_t>(letters));
     EXPECT_EQ(libraryFiles(), before);
-    EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), std::vector<std::string>{});
+    EXPECT_EQ(checkLibrary(context(), CheckDepth::traces), problems);
   }
 
   // Writes the index of the letters writeLibrary numbered, with these anchor lines.
@@ -105,7 +106,13 @@ TEST_F(ImportExportTest, ExportedLettersImportAsTheSameFiles) {
     useLibrary(kind);
     writeLibrary(generatedLetters(), -1, 0x5A);
     setAnchorLines({5, 0, 77, -2, 0});  // the mark's line, none, and values only a save leaves
-    expectRoundTrip(5, 0x5A);
+    // The letter of every byte holds the printer's controls (bytes 2-31 and 127) in its text, which
+    // only a damaged file does: they come back as they were, and the check names the file.
+    const std::string file = context().libraryDrive + context().letterStem + "1.LET";
+    expectRoundTrip(5, 0x5A,
+                    {context().libraryTitle + ": " + context().libraryDrive + context().indexFileName + " record 1: letter file " +
+                     file + " is damaged: 31 characters of its text (the first on line 7, column 2) are printer's "
+                     "controls, which LPT1 takes as line ends or page breaks; open the letter and delete them"});
     fs::remove_all(dir / "out");
   }
 }
@@ -161,6 +168,7 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
   ASSERT_EQ(::mkfifo((dir / "in/fifo").c_str(), 0600), 0);
   fs::create_directory(dir / "in/folder");
   writeFile("in/good.txt", "GOOD\n\nkept\n");
+  writeFile("in/glyphs.txt", "GLYPHS\n\nA \u25D9 B\n");
   writeFile("in/oddmarks.txt", "ODD\n\none\u27E6mark 3D\u27E7\ntwo\u27E6mark 41\u27E7\nthree\u21B5\n");
   const auto before = snapshot();
 
@@ -182,6 +190,8 @@ TEST_F(ImportExportTest, ARefusedImportChangesNothing) {
       {{"in/nothing.txt"}, "cannot be read: No such file or directory"},
       {{"in/PERS9.LET", "--title", "found"}, "is not whole 73-byte lines"},
       {{"in/PERS8.LET"}, "give the letter one with --title"},
+      {{"in/glyphs.txt", "--strict"},
+       "in/glyphs.txt: line 3, column 3: \"\u25D9\" (U+25D9) stands for a printer's control character (byte 10 of the PC character set)"},
       {{"in/oddmarks.txt"}, "most of its lines carry marks that are neither a paragraph end nor a page break"},
   };
   for (const Case& c : cases) {
@@ -446,6 +456,46 @@ TEST_F(ImportExportTest, PdfIsTheLetterAsItPrints) {
   Outcome toOutput = run({"--pdf", "FIRST", "-o", "-"});
   EXPECT_EQ(toOutput.status, 0) << toOutput.err;
   EXPECT_EQ(toOutput.out.rfind("%PDF-", 0), 0u);
+}
+
+// The glyphs of the bytes a printer takes as controls come in from a text as plain characters,
+// so that neither the letter file nor what LPT1 gets holds a control but the line ends and form
+// feeds; a damaged letter file that holds them anyway prints them as glyphs on their lines in
+// the PDF, and the check names it.
+TEST_F(ImportExportTest, PrinterControlGlyphsComeInAsPlainCharacters) {
+  if (runTool({"pdftotext", "-v"}).status < 0) GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+  writeLibrary({{"DAMAGED", {textLine("A \x0A B"), textLine("C \x0C D", paragraphMark), textLine("E \x0D F")}}});
+  writeFile("glyphs.txt", "GLYPHS\n\nline \u25D9 \u2640 \u266A\u21B5\nand \u2022 \u2192 \u2190 \u2302\n");
+  Outcome imported = run({"--import", "glyphs.txt", "--to", "standard"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("line 3, column 6 \"\u25D9\" (U+25D9) as \"o\""), std::string::npos) << imported.err;
+  const std::string file = readFile(drive() + context().letterStem + "2.LET");
+  ASSERT_EQ(file.size(), 2u * lineLength);
+  LetterBuffer letter;
+  for (int n = 1; n <= 2; ++n) {
+    letter.line(n) = file.substr(static_cast<size_t>(n - 1) * lineLength, lineLength);
+    for (int c = 1; c <= textColumns; ++c) {
+      EXPECT_GE(static_cast<unsigned char>(letter.at(n, c)), 32) << "line " << n << ", column " << c;
+    }
+  }
+  EXPECT_EQ(letter.line(1).substr(0, 12), "line o f d  ");
+  EXPECT_EQ(letter.line(1)[markColumn - 1], paragraphMark);
+  EXPECT_EQ(letter.line(2).substr(0, 16), "and * -> <- ^   ");
+  for (char c : letterPrinterOutput(letter, 2)) {
+    const bool control = static_cast<unsigned char>(c) < 32;
+    EXPECT_TRUE(!control || c == '\r' || c == '\n' || c == '\f') << int(c);
+  }
+
+  Outcome made = run({"--pdf", "DAMAGED", "-o", "damaged.pdf"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(pdfPages("damaged.pdf"),
+            (std::vector<std::vector<std::string>>{{"A \u25D9 B", "C \u2640 D", "E \u266A F", "Page 1"}}));
+  std::vector<std::string> problems = checkLibrary(context(), CheckDepth::traces);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("letter file " + context().libraryDrive + context().letterStem +
+                             "1.LET is damaged: 3 characters of its text (the first on line 1, column 3)"),
+            std::string::npos)
+      << problems[0];
 }
 
 TEST_F(ImportExportTest, PdfRefusesAsExportDoesAndWritesNothing) {

@@ -2,8 +2,11 @@
 // through the spooler script to a private cupsd whose queues make PDF with CUPS's own
 // filters, and the PDFs are read back with poppler's tools: the sheets, the text lines on
 // each in order, the page numbers, the PC glyphs. Then the jobs the server refuses.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -372,13 +376,12 @@ TEST_F(CupsSpooling, AJobTheServerRefusesIsKeptAndPrintsAgainFromThere) {
 
 // ---- Printing straight to a queue (LETTERS_PRINTER): the program's own PDF, through libcups.
 
-// A letter of every glyph of the PC character set: each byte but the three a printer takes as
-// line and page ends (10, 12, 13), 72 to a line, and a bar after the last (byte 255 is a
+// A letter of every glyph of the PC character set: each byte, those a printer takes as line and
+// page ends (10, 12, 13) among them, 72 to a line, and a bar after the last (byte 255 is a
 // no-break space, which no text reader keeps at the end of a line).
 std::vector<std::string> everyGlyph() {
   std::string bytes;
-  for (int b = 1; b < 256; ++b)
-    if (b != 10 && b != 12 && b != 13) bytes += static_cast<char>(b);
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += '|';
   std::vector<std::string> lines;
   for (size_t at = 0; at < bytes.size(); at += textColumns) lines.push_back(textLine(bytes.substr(at, textColumns)));
@@ -403,7 +406,7 @@ std::vector<std::vector<std::string>> sheetTexts(const std::string& output) {
 std::string outputOf(const std::vector<std::string>& stored) {
   LetterBuffer letter;
   for (size_t i = 0; i < stored.size(); ++i) letter.line(static_cast<int>(i) + 1) = stored[i];
-  return letterPrinterOutput(letter, static_cast<int>(stored.size()));
+  return letterPrinterOutput(letter, static_cast<int>(stored.size()), true);
 }
 
 // The pages of a PDF of the program against the program's output it was drawn from: the
@@ -676,6 +679,423 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print."));
   expectPrinterBox(run, "the print server " + server + " cannot be reached");
+}
+
+// A print server that takes the connection and never answers: a socket listening on loopback
+// that nobody accepts from (the kernel completes the connection), and cupsd held with SIGSTOP.
+struct SilentServer {
+  int fd = -1;
+  int port = 0;
+  SilentServer() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// F10 or Esc typed while the helper waits for the server: the list is back within half a second,
+// the helper has ended, and nothing reaches the server afterwards. Left alone, the wait ends after
+// 10 s with the printer box saying that the server does not answer.
+TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  SilentServer silent;
+  ASSERT_GT(silent.port, 0);
+  writeLibrary({{"KEPT", stored(taggedLines("KEPT", 1, 80))}});
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{cups.pid};
+  using Clock = std::chrono::steady_clock;
+  const std::string silentServer = "127.0.0.1:" + std::to_string(silent.port);
+  struct Stop {
+    const char* name;
+    const char* key;
+    bool paused;  // the real server held, else the socket that never accepts
+  };
+  for (const Stop& s : {Stop{"F10, a socket", "F10", false}, Stop{"Esc, a socket", "Escape", false},
+                        Stop{"F10, cupsd held", "F10", true}, Stop{"Esc, cupsd held", "Escape", true}}) {
+    SCOPED_TRACE(s.name);
+    std::vector<std::string> env =
+        s.paused ? cups.environment() : std::vector<std::string>{"CUPS_SERVER=" + silentServer};
+    env.push_back("LETTERS_PRINTER=a4");
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    if (s.paused) {
+      ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+    }
+    run.keys({"Enter"});
+    ASSERT_TRUE(run.waitForText("PRINTING . . . PRESS"));
+    ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the helper waits on the server
+    const auto typed = Clock::now();
+    run.keys({s.key});
+    ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 2000));
+    EXPECT_LE(Clock::now() - typed, std::chrono::milliseconds(500));
+    EXPECT_TRUE(waitForHelpers(dir, 0, 500)) << "the helper ends with the print";
+    EXPECT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    if (s.paused) {
+      ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(runTool({"lpstat", "-W", "all", "-o", "a4"}, cups.environment()).out, "") << "no job made";
+      EXPECT_TRUE(cups.documents().empty()) << "nothing printed";
+    }
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+
+  // Left alone: the printer box after 10 seconds, with the reason.
+  E2eRun run(dir, {"CUPS_SERVER=" + silentServer, "LETTERS_PRINTER=a4"});
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  const auto started = Clock::now();
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.", 15000));
+  const auto waited = Clock::now() - started;
+  EXPECT_GE(waited, std::chrono::milliseconds(9500));
+  EXPECT_LE(waited, std::chrono::milliseconds(11500));
+  expectPrinterBox(run, "the print server " + silentServer + " does not answer (waited 10 s)");
+}
+
+// The pages of a PDF as poppler reads them: the size of each page, and each word with its
+// place (points from the page's top left corner).
+struct PlacedWord {
+  std::string text;
+  double x = 0, y = 0;
+};
+struct MeasuredPage {
+  double width = 0, height = 0;
+  std::vector<PlacedWord> words;
+};
+std::vector<MeasuredPage> measuredPages(const fs::path& pdf) {
+  std::vector<MeasuredPage> pages;
+  std::string boxes = runTool({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+  for (size_t at = 0; (at = boxes.find('<', at)) != std::string::npos; ++at) {
+    size_t close = boxes.find('>', at);
+    std::string tag = boxes.substr(at, close - at);
+    if (tag.rfind("<page ", 0) == 0) {
+      pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
+    } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
+      size_t end = boxes.find("</word>", close);
+      pages.back().words.push_back(
+          {boxes.substr(close + 1, end - close - 1), attribute(tag, "xMin"), attribute(tag, "yMin")});
+    }
+  }
+  return pages;
+}
+
+// The paper of a job is what the queue says it prints on, whichever way the queue was made, and
+// the PDF the server receives has that size exactly, with the program's 10 characters and 6
+// lines to the inch on it.
+TEST_F(QueuePrinting, TheJobsPaperIsTheQueuesOwn) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"first", "Letter"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  const std::string a4 = "iso_a4_210x297mm";
+  struct Made {
+    const char* name;
+    std::vector<std::string> lpadmin;
+    Sheet sheet;
+  };
+  std::vector<Made> queues = {
+      {"ppd-a4", {"-P", cups.ppdFile("A4").string()}, {"A4", 595.28, 841.89}},
+      {"ppd-letter", {"-P", cups.ppdFile("Letter").string()}, {"Letter", 612, 792}},
+      {"option-a4", {"-P", cups.ppdFile("Letter").string(), "-o", "media-default=" + a4}, {"A4", 595.28, 841.89}},
+      // A queue that says nothing of its paper: the machine's (PAPERSIZE below).
+      {"raw", {"-m", "raw"}, {"Legal", 612, 1008}},
+  };
+  for (const Made& q : queues) {
+    std::string why;
+    ASSERT_TRUE(cups.addQueue(q.name, q.lpadmin, why)) << q.name << ": " << why;
+  }
+  // The server's default queue, as LETTERS_PRINTER=default names it.
+  ASSERT_EQ(runTool({"lpadmin", "-d", "ppd-a4"}, cups.environment()).status, 0);
+  queues.push_back({"default", {}, {"A4", 595.28, 841.89}});
+  writeLibrary({{"MEASURED", stored({"ABCDEFGHIJ KLMNOPQRST", "second line", "third line"})}});
+  int documents = 0;
+  for (const Made& q : queues) {
+    SCOPED_TRACE(q.name);
+    std::vector<std::string> env = cups.environment();
+    env.push_back("LETTERS_PRINTER=" + std::string(q.name));
+    env.push_back("PAPERSIZE=legal");  // the machine's paper, which a queue's own overrides
+    E2eRun run(dir, env);
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    run.keys({"Enter"});
+    // The server has the document once the program is back at the list (whether the printer
+    // behind the queue takes it is the server's business).
+    ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 10000)) << cups.report(q.name);
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    ASSERT_EQ(cups.documents().size(), static_cast<size_t>(++documents)) << cups.report(q.name);
+    std::vector<MeasuredPage> pages = measuredPages(cups.documents().back());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width, q.sheet.width, 0.5);
+    EXPECT_NEAR(pages[0].height, q.sheet.height, 0.5);
+    std::map<std::string, PlacedWord> at;
+    for (const PlacedWord& w : pages[0].words) at[w.text] = w;
+    ASSERT_TRUE(at.count("ABCDEFGHIJ") && at.count("KLMNOPQRST") && at.count("second") && at.count("third"));
+    EXPECT_NEAR(at["KLMNOPQRST"].x - at["ABCDEFGHIJ"].x, 11 * 7.2, 0.2) << "10 characters to the inch";
+    EXPECT_NEAR(at["third"].y - at["second"].y, 12, 0.2) << "6 lines to the inch";
+    EXPECT_NEAR(at["second"].y - at["ABCDEFGHIJ"].y, 12, 0.2);
+    runTool({"cancel", "-a"}, cups.environment());  // a printer behind a queue may never take it
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+}
+
+// Enter in the editor's preview prints the letter as the editor holds it, unsaved changes and
+// all, as one job; the letter file is left as it was, and the editor goes on with the letter.
+// At the list's print question, Ctrl+P and Enter print the letter as stored.
+TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  writeLibrary({{"KEPT", stored({"Stored first line", "Stored second line"})}});
+  const std::string stored = readFile(drive() + context().letterStem + "1.LET");
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("L= 1 C= 1"));
+  run.text("Edited");
+  ASSERT_TRUE(run.waitForText("L= 1 C= 7"));
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  EXPECT_NE(run.row(5).find("Edited first line"), std::string::npos) << run.row(5);
+  // The overview: the page in braille, a dot for each printed character (UTF-8 here).
+  run.keys({"Tab"});
+  ASSERT_TRUE(run.waitForText("OVERVIEW"));
+  const std::string top = run.row(4);
+  EXPECT_TRUE(top.find("\xE2\xA3") != std::string::npos || top.find("\xE2\xA2") != std::string::npos ||
+              top.find("\xE2\xA1") != std::string::npos)
+      << top;
+  run.keys({"Tab"});
+  ASSERT_TRUE(run.waitForText("PREVIEW"));
+  // Enter: the print question, naming the printer; Enter again prints.
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  EXPECT_NE(run.row(22).find("PRINTER: QUEUE a4"), std::string::npos) << run.row(22);
+  run.keys({"Enter"});
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
+  ASSERT_TRUE(run.waitForText("L= 1 C= 7")) << "back in the editor";
+  ASSERT_EQ(cups.documents().size(), 1u);
+  int sheets = 0;
+  std::vector<PdfPage> pages = readPdf(cups.documents().back(), dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Edited first line", "Stored second line"}, 1));
+  EXPECT_EQ(readFile(drive() + context().letterStem + "1.LET"), stored) << "nothing saved";
+
+  // Esc Esc leaves the editor without saving; at the list's question the preview shows the stored letter.
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("To cancel all changes and exit press"));
+  run.keys({"Escape"});
+  startPrinting(run, 1);
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  EXPECT_NE(run.row(5).find("Stored first line"), std::string::npos) << run.row(5);
+  run.keys({"Escape"});
+  ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+  run.keys({"C-p"});
+  ASSERT_TRUE(run.waitForText("PAGE 1 OF 1"));
+  run.keys({"Enter"});
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 2)) << cups.report("a4");
+  ASSERT_EQ(cups.documents().size(), 2u);
+  pages = readPdf(cups.documents().back(), dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Stored first line", "Stored second line"}, 1));
+}
+
+// The copies attribute of each job of a queue, as the server keeps it ("copies (integer) = 3").
+std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  const fs::path file = scratch / "copies.test";
+  {
+    std::ofstream out(file);
+    out << "{\n NAME \"copies\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
+           " ATTR keyword requested-attributes job-id,copies\n STATUS successful-ok\n DISPLAY copies\n}\n";
+  }
+  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
+  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
+  std::string copies;
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("copies") != std::string::npos && line.find('=') != std::string::npos)
+      copies += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return copies;
+}
+
+// The printer and copies are chosen at the print question: Down offers the server's queues, LPT1
+// and a PDF file; digits set the copies. A queue gets one job with the copies attribute, LPT1 the
+// pages again for each copy; the choice is there again in the next run, for this package.
+TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}, {"other", "Letter"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  if (runTool({"ipptool", "-h"}).status < 0) GTEST_SKIP() << "ipptool is missing";
+  writeLibrary({{"KEPT", stored({"Kept letter"})}});
+  const std::string output = outputOf(stored({"Kept letter"}));
+  auto chooseAndPrint = [&](E2eRun& run, const std::string& printer, const std::string& copies) {
+    startPrinting(run, 1);
+    for (int i = 0; i < 8 && run.row(22).find("PRINTER: " + printer + " ") == std::string::npos; ++i) {
+      const std::string before = run.row(22);
+      run.keys({"Down"});
+      for (int j = 0; j < 100 && run.row(22) == before; ++j) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(run.row(22).find("ASKING"), std::string::npos);
+    }
+    ASSERT_NE(run.row(22).find("PRINTER: " + printer + " "), std::string::npos) << run.row(22);
+    run.text(copies);
+    ASSERT_TRUE(run.waitForText("COPIES: " + std::string(2 - copies.size(), ' ') + copies));
+    run.keys({"Enter"});
+  };
+  {
+    E2eRun run(dir, cups.environment());
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << "the default" << run.row(22);
+    run.keys({"Escape"});
+    chooseAndPrint(run, "QUEUE other", "3");
+    ASSERT_TRUE(cups.waitForEndedJobs("other", 1)) << cups.report("other");
+    EXPECT_EQ(cups.documents().size(), 1u) << "one job";
+    EXPECT_EQ(jobCopies(cups, "other", dir / "scratch"), "3 ");
+    EXPECT_FALSE(fs::exists(dir / "LPT1"));
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+  {
+    E2eRun run(dir, cups.environment());
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"1", "Enter"});
+    startPrinting(run, 1);
+    EXPECT_NE(run.row(22).find("PRINTER: QUEUE other "), std::string::npos) << "kept" << run.row(22);
+    EXPECT_NE(run.row(22).find("COPIES:  3"), std::string::npos) << run.row(22);
+    run.keys({"Escape"});
+    chooseAndPrint(run, "LPT1", "2");
+    ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+    for (int i = 0; i < 100 && readFile("LPT1").size() < 2 * output.size(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(readFile("LPT1"), output + output) << "the pages twice";
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  }
+  E2eRun run(dir, cups.environment());
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << run.row(22);
+  EXPECT_NE(run.row(22).find("COPIES:  2"), std::string::npos) << run.row(22);
+  // A PDF file in the package directory, named for the letter.
+  run.keys({"Escape"});
+  chooseAndPrint(run, "PDF FILE " + context().letterStem + "1.pdf", "1");
+  ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
+  const fs::path pdf = dir / (context().letterStem + "1.pdf");
+  for (int i = 0; i < 250 && !fs::exists(pdf); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(readFile(pdf.filename().string()).rfind("%PDF-", 0), 0u);
+  int sheets = 0;
+  std::vector<PdfPage> pages = readPdf(pdf, dir / "scratch", sheets, false);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
+}
+
+// The state of every job of a queue as the server keeps it, by name (pending, processing,
+// canceled, aborted, completed), in the order of the jobs.
+std::string jobStates(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  const fs::path file = scratch / "states.test";
+  {
+    std::ofstream out(file);
+    out << "{\n NAME \"states\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
+           " ATTR keyword requested-attributes job-id,job-state\n STATUS successful-ok\n DISPLAY job-state\n}\n";
+  }
+  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
+  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
+  std::string states;
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("job-state") != std::string::npos && line.find('=') != std::string::npos)
+      states += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return states;
+}
+
+// F10 while the program waits for the server to take the pages, the server having stopped
+// answering with the job made: the list is back at once, the helper has ended, and once the
+// server goes on the job is cancelled, not printed.
+TEST_F(QueuePrinting, AStopWhileTheServerHoldsThePagesCancelsTheJob) {
+  SKIP_WITHOUT_E2E();
+  CupsServer cups(std::vector<CupsQueue>{{"a4", "A4"}});
+  if (!cups.installed()) GTEST_SKIP() << cups.problem;
+  ASSERT_TRUE(cups.running()) << cups.problem;
+  if (runTool({"ipptool", "-h"}).status < 0) GTEST_SKIP() << "ipptool is missing";
+  writeLibrary({{"KEPT", stored(taggedLines("KEPT", 1, 80))}});
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{cups.pid};
+  std::vector<std::string> env = cups.environment();
+  env.push_back("LETTERS_PRINTER=a4");
+  E2eRun run(dir, env);
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+  // The program held until the job is made, then the server held and the program let go: it
+  // sends the pages and waits for the server to take them.
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  run.keys({"Enter"});
+  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int program = run.pid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  bool made = false;
+  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
+  ASSERT_TRUE(made) << cups.report("a4");
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  ASSERT_EQ(::kill(program, SIGCONT), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // pages drawn and sent; no answer
+  ASSERT_TRUE(run.waitForText("PRINTING . . . PRESS", 100)) << "still waiting for the server";
+  const auto typed = std::chrono::steady_clock::now();
+  run.keys({"F10"});
+  ASSERT_TRUE(run.waitForTextGone("PRINTING . . . PRESS", 2000));
+  EXPECT_LE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(500));
+  EXPECT_TRUE(waitForHelpers(dir, 0, 500));
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  ASSERT_TRUE(cups.waitForEndedJobs("a4", 1)) << cups.report("a4");
+  EXPECT_EQ(jobStates(cups, "a4", dir / "scratch"), "canceled ");
+  // The queue's device may have been opened before the cancel came: it holds nothing.
+  EXPECT_TRUE(!fs::exists(cups.output("a4")) || fs::file_size(cups.output("a4")) == 0) << "nothing printed";
 }
 
 }  // namespace

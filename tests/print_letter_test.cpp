@@ -323,14 +323,15 @@ TEST_F(PrintTest, ReadyPromptWaitsForEnterOrEsc) {
     FAIL() << "the prompt did not wait";
   } catch (const ScriptEnded&) {
   }
-  EXPECT_EQ(row(22), std::string(80, ' '));
-  EXPECT_EQ(cell(22, 1).attr, attr(program().colours.normalFg, program().colours.normalBg));
+  // Row 22 names the printer and the copies (LPT1 and one copy unless chosen otherwise).
+  EXPECT_EQ(row(22), " PRINTER: LPT1                         \x18\x19 -CHANGE  COPIES:  1   Ctrl+P -PREVIEW ");
+  EXPECT_EQ(cell(22, 1).attr, attr(program().colours.highlightFg, program().colours.highlightBg));
   EXPECT_EQ(row(23, 21, 40), "READY PRINTER . . . PRESS ENTER TO PRINT");
   EXPECT_EQ(cell(23, 1).attr, attr(program().colours.highlightFg, program().colours.highlightBg));
   EXPECT_FALSE(console().cursorVisible);
 
   // Other keys beep, F10 included (its trap is not on yet); Esc prints nothing.
-  type({'x', keyF10, keyDown, keyEsc});
+  type({'x', keyF10, keyLeft, keyEsc});
   printSelectedLetter();
   EXPECT_EQ(beeps(), 3);
   EXPECT_EQ(printed(), "");

@@ -7,10 +7,13 @@ constexpr int screenRows = 25;
 constexpr int screenColumns = 80;
 
 // One character cell: a code page 437 byte and its colour attribute
-// (low nibble foreground, high nibble background, both 0-15).
+// (low nibble foreground, high nibble background, both 0-15). A cell may also carry a braille
+// pattern (dots + 1; 0 for none), which a terminal that takes UTF-8 shows in its place; others
+// show the byte.
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  uint16_t braille = 0;
   bool operator==(const Cell&) const = default;
 };
 

@@ -82,6 +82,11 @@ void putCell(int row, int col, uint8_t ch, uint8_t attr) {
   theConsole.cells[cellIndex(row, col)] = Cell{ch, attr};
 }
 
+void putBrailleCell(int row, int col, uint8_t dots, uint8_t fallback, uint8_t attr) {
+  if (row < 1 || row > screenRows || col < 1 || col > screenColumns) return;
+  theConsole.cells[cellIndex(row, col)] = Cell{fallback, attr, static_cast<uint16_t>(dots + 1)};
+}
+
 void saveScreen() {
   if (theConsole.savedCount == 2) {
     theConsole.saved[0] = theConsole.saved[1];

@@ -40,6 +40,9 @@ void spaces(int count);
 
 Cell cellAt(int row, int col);
 void putCell(int row, int col, uint8_t ch, uint8_t attr);
+// A cell shown as the braille pattern `dots` (bit 0 the top left dot, as Unicode numbers them)
+// where the terminal takes UTF-8, else as the byte `fallback`.
+void putBrailleCell(int row, int col, uint8_t dots, uint8_t fallback, uint8_t attr);
 uint8_t currentAttr();
 
 // Whole-screen copies on a stack two deep. A third save while two are held drops the older

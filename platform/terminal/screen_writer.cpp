@@ -32,7 +32,8 @@ Pen penOf(const TerminalCodes& codes, uint8_t attr) {
 
 // A cell by the way it looks: blanks whose grounds show alike are the same.
 Cell lookOf(const TerminalCodes& codes, Cell cell) {
-  if (!isBlank(cell.ch)) return cell;
+  if (!codes.unicode) cell.braille = 0;  // the byte is what shows
+  if (!isBlank(cell.ch) || cell.braille != 0) return cell;
   if (codes.colours < 8) return Cell{' ', attrBackground(cell.attr) > attrForeground(cell.attr) ? uint8_t{0x70} : uint8_t{0x07}};
   int bg = codes.colours >= 16 ? attrBackground(cell.attr) : attrBackground(cell.attr) & 7;
   return Cell{' ', static_cast<uint8_t>(bg << 4)};
@@ -182,7 +183,12 @@ char asciiCharacter(const TerminalCodes& codes, uint8_t ch, bool& lineDrawing) {
   return lineDrawing ? mapped : g.ascii;
 }
 
-void appendGlyph(ScreenWriter& w, uint8_t ch) {
+void appendGlyph(ScreenWriter& w, Cell cell) {
+  const uint8_t ch = cell.ch;
+  if (w.codes.unicode && cell.braille != 0) {
+    appendUtf8(w.out, static_cast<char32_t>(0x2800 + cell.braille - 1));
+    return;
+  }
   if (w.codes.unicode) {
     char32_t u = cp437Unicode[ch];
     appendUtf8(w.out, u == 0 ? U' ' : u);
@@ -325,7 +331,7 @@ void writeRun(ScreenWriter& w, const Run& run, const ScreenCells& cells, Approac
   for (int c = run.first; c <= run.last; ++c) {
     size_t i = static_cast<size_t>(run.row * screenColumns + c);
     setPen(w, penOf(w.codes, cells[i].attr));
-    appendGlyph(w, cells[i].ch);
+    appendGlyph(w, cells[i]);
     w.shown[i] = lookOf(w.codes, cells[i]);
   }
   w.col = run.last + 1;

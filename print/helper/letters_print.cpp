@@ -5,20 +5,26 @@
 //   letters-print --pdf [--title TITLE] [--font FAMILY] < OUTPUT > FILE.pdf
 //       the PDF on standard output, on the paper of this machine (PAPERSIZE, /etc/papersize,
 //       the locale); exit status 0, or 1 with the reason on standard error
-//   letters-print --queue QUEUE --title TITLE [--font FAMILY]   (with the program on fd 3)
+//   letters-print --list
+//       the print server's queues on standard output, its default one first, one a line
+//   letters-print --queue QUEUE --title TITLE [--font FAMILY] [--copies N]   (program on fd 3)
+//   letters-print --file PATH --title TITLE [--font FAMILY]                  (program on fd 3)
 //       the job: descriptor 3 is a socket to the program, on which this writes one line,
 //       "ready" once the job is created or "refused REASON"; the program then writes its
 //       output on standard input and, when the letter or F10 ends it, "end" on the socket
 //       and closes standard input; this draws the PDF, sends it and writes "printed" or
 //       "refused REASON". Input that ends without "end" (the program ended on its way) cancels
 //       the job; so does output that holds no sheet (stopped before its first line), which is
-//       "printed" with nothing sent.
+//       "printed" with nothing sent. N copies go as one job with the copies attribute. With
+//       --file the job is a PDF file on this machine's paper instead, written whole at PATH
+//       (a temporary beside it, then a rename) once the output has ended.
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,7 +44,7 @@ bool readAll(int fd, std::string& out) {
   char buffer[16384];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !stopRequested()) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     out.append(buffer, static_cast<size_t>(n));
@@ -70,9 +76,70 @@ std::string oneLine(std::string s) {
 
 int usage() {
   std::fputs("usage: letters-print --pdf [--title TITLE] [--font FAMILY]\n"
-             "       letters-print --queue QUEUE --title TITLE [--font FAMILY]\n",
+             "       letters-print --list\n"
+             "       letters-print --queue QUEUE --title TITLE [--font FAMILY] [--copies N]\n"
+             "       letters-print --file PATH --title TITLE [--font FAMILY]\n",
              stderr);
   return 2;
+}
+
+int listPrinters() {
+  std::string names, why;
+  if (!listQueues(names, why)) {
+    std::fprintf(stderr, "letters-print: %s\n", why.c_str());
+    return 1;
+  }
+  return writeAll(1, names) ? 0 : 1;
+}
+
+// The bytes at path, whole or not at all.
+bool replaceWhole(const std::string& path, const std::string& bytes, std::string& why) {
+  std::string temporary = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  written = ::close(fd) == 0 && written;
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    why = path + ": " + std::strerror(written ? errno : err);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A print into a PDF file: the same exchange with the program as a queue's job.
+int printFile(const std::string& path, PdfSettings settings) {
+  ::setsid();
+  stopWaitingOnSignal();
+  tell("ready");
+  std::string output;
+  bool whole = readAll(0, output);
+  std::string word;
+  char c;
+  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  if (stopRequested()) return 1;
+  if (!whole || word != "end") {
+    tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
+    return 1;
+  }
+  const std::vector<PrintedSheet> sheets = printedSheets(output);
+  if (sheets.empty()) {
+    tell("printed " + path);
+    return 0;
+  }
+  settings.paper = defaultPaper();
+  std::string why;
+  std::string pdf = pdfOfSheets(sheets, settings, why);
+  if (pdf.empty() || stopRequested() || !replaceWhole(path, pdf, why)) {
+    tell("refused " + oneLine(why.empty() ? "stopped" : why));
+    return 1;
+  }
+  tell("printed " + path);
+  return 0;
 }
 
 int writePdf(PdfSettings settings) {
@@ -91,12 +158,16 @@ int writePdf(PdfSettings settings) {
   return 0;
 }
 
-int printJob(const std::string& queue, PdfSettings settings) {
+int printJob(const std::string& queue, PdfSettings settings, int copies) {
   // Nothing here may reach the program's terminal: no controlling terminal, no signals of its.
   ::setsid();
+  // The program ends a print it stops with SIGTERM: the job is cancelled (when the server
+  // created it) and nothing of it prints.
+  stopWaitingOnSignal();
   std::string why;
   QueueJob job;
-  if (!createJob(job, queue, settings.title, why)) {
+  if (!createJob(job, queue, settings.title, why, copies)) {
+    cancelJob(job);
     tell("refused " + oneLine(why));
     return 1;
   }
@@ -105,7 +176,11 @@ int printJob(const std::string& queue, PdfSettings settings) {
   bool whole = readAll(0, output);
   std::string word;
   char c;
-  while (::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  if (stopRequested()) {
+    cancelJob(job);
+    return 1;
+  }
   if (!whole || word != "end") {
     cancelJob(job);
     tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
@@ -125,7 +200,7 @@ int printJob(const std::string& queue, PdfSettings settings) {
     tell("refused " + oneLine(why));
     return 1;
   }
-  if (!sendDocument(job, settings.title, pdf, why)) {
+  if (stopRequested() || !sendDocument(job, settings.title, pdf, why)) {
     cancelJob(job);
     tell("refused " + oneLine(why));
     return 1;
@@ -139,19 +214,24 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   PdfSettings settings;
-  std::string queue;
-  bool pdf = false;
+  std::string queue, file;
+  bool pdf = false, list = false;
+  int copies = 1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     bool hasValue = i + 1 < args.size();
     if (a == "--pdf") pdf = true;
+    else if (a == "--list") list = true;
     else if (a == "--queue" && hasValue) queue = args[++i];
+    else if (a == "--file" && hasValue) file = args[++i];
+    else if (a == "--copies" && hasValue) copies = std::atoi(args[++i].c_str());
     else if (a == "--title" && hasValue) settings.title = args[++i];
     else if (a == "--font" && hasValue) settings.font = args[++i];
     else return usage();
   }
-  if (pdf == !queue.empty()) return usage();
-  int status = pdf ? writePdf(settings) : printJob(queue, settings);
+  if (pdf + list + !queue.empty() + !file.empty() != 1 || copies < 1 || copies > 99) return usage();
+  if (list) return listPrinters();
+  int status = pdf ? writePdf(settings) : !file.empty() ? printFile(file, settings) : printJob(queue, settings, copies);
   releaseFontCaches();
   return status;
 }

@@ -227,6 +227,22 @@ bool CupsServer::waitForEndedJobs(const std::string& queue, int count, int timeo
   }
 }
 
+bool CupsServer::addQueue(const std::string& name, const std::vector<std::string>& lpadminArguments,
+                          std::string& why) {
+  std::vector<std::string> command = {"lpadmin", "-p", name, "-E", "-v", "file://" + output(name).string()};
+  command.insert(command.end(), lpadminArguments.begin(), lpadminArguments.end());
+  fs::path errors = root / "log/lpadmin.err";
+  ToolRun run = runTool(command, environment(), errors.string());
+  why = read(errors);
+  return run.status == 0;
+}
+
+fs::path CupsServer::ppdFile(const std::string& media) {
+  fs::path file = root / ("printer-" + media + ".ppd");
+  write(file, pdfPrinterPpd(media));
+  return file;
+}
+
 std::string CupsServer::errorLog() const { return read(root / "log/error_log"); }
 
 std::string CupsServer::report(const std::string& queue) const {

@@ -53,6 +53,13 @@ struct CupsServer {
   // with its state (lpstat's own errors included), and the error log.
   std::string report(const std::string& queue) const;
 
+  // Makes one more queue as an administrator does, with lpadmin: NAME writing each job to
+  // output(NAME), with the further lpadmin arguments given (-P FILE, -o media-default=..., -m ...).
+  // Its error output on failure.
+  bool addQueue(const std::string& name, const std::vector<std::string>& lpadminArguments, std::string& why);
+  // A PPD file in the server's directory for a PDF printer whose default sheet is media.
+  std::filesystem::path ppdFile(const std::string& media);
+
   // Stops the server; the destructor does it too.
   void stop();
 
