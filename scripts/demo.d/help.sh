@@ -83,8 +83,8 @@ trap 'rm -f "$tmp"' EXIT
   row " Esc         do not print"
   row " WHILE PRINTING  F10 or Esc stops after a line"
   row " THE PREVIEW (Ctrl+P)  PgUp/PgDn turn pages,"
-  row "             Enter prints the letter as it"
-  row "             stands, Esc goes back"
+  row "             Up/Down scroll, Tab the overview,"
+  row "             Enter prints, Esc goes back"
   # Page 5: the title entry and form fields.
   row " THE TITLE ENTRY (new letter, fill in, save as)"
   row " letters     type up to 50 characters; titles"
