@@ -10,6 +10,7 @@
 #include "editor/editor_commands.h"
 #include "editor/find.h"
 #include "editor/find_commands.h"
+#include "editor/prompt_key.h"
 #include "editor/replace.h"
 #include "editor/row_message.h"
 #include "platform/terminal/console.h"
@@ -98,7 +99,7 @@ std::optional<std::string> readField(int row, const std::string& last, bool allo
     drawField(row, text);
     useNormal();
     locate(row, fieldColumn + static_cast<int>(text.size()), 1, 1, 13);
-    const Key k = waitKey();
+    const Key k = promptKey();
     switch (k) {
       case keyEnter:
         if (!text.empty() || allowEmpty) return text;
@@ -191,7 +192,9 @@ enum class Answer { Yes, No, All, Stop };
 
 Answer askAtMatch() {
   for (;;) {
-    switch (waitKey()) {
+    const Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text answers no question
+    switch (k) {
       case 'y': case 'Y': return Answer::Yes;
       case 'n': case 'N': return Answer::No;
       case 'a': case 'A': return Answer::All;

@@ -8,6 +8,7 @@
 #include "editor/counts.h"
 #include "editor/editor_commands.h"
 #include "editor/find_commands.h"
+#include "editor/prompt_key.h"
 #include "editor/row_message.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -70,7 +71,7 @@ Step goToLineCommand() {
     useNormal();
     printAt(promptRow, numberColumn, (digits + "    ").substr(0, 4));
     locate(promptRow, numberColumn + static_cast<int>(digits.size()), 1, 1, 13);
-    const Key k = waitKey();
+    const Key k = promptKey();
     if (k == keyEsc) break;
     if (k == keyEnter) {
       const int n = digits.empty() ? 0 : std::stoi(digits);

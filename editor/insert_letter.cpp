@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "editor/clipboard.h"
 #include "editor/editor_commands.h"
+#include "editor/prompt_key.h"
 #include "editor/selection.h"
 #include "editor/title_prompt.h"
 #include "library/other_letters.h"
@@ -23,7 +24,8 @@ std::optional<FoundLetter> askWhichLibrary(const std::vector<FoundLetter>& found
   printAt(22, 26, " S ");
   printAt(22, 46, " P ");
   for (;;) {
-    const Key k = waitKey();
+    const Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text answers no question
     if (k == keyEsc) return std::nullopt;
     if (k == 'S' || k == 's') return found.front();
     if (k == 'P' || k == 'p') return found.back();

@@ -2,6 +2,7 @@
 #include "editor/title_prompt.h"
 
 #include "app/program.h"
+#include "editor/prompt_key.h"
 #include "library/letter_text.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -46,8 +47,7 @@ std::optional<std::string> askTitle(std::string_view question, std::string_view 
   for (;;) {
     useHighlight();
     locate(fieldRow, fieldColumn + position - 1, 1, 1, 13);
-    const Key k = waitKey();
-    if (k == keyPasteStart || k == keyPasteEnd) continue;  // a pasted title reads as typed
+    const Key k = promptKey();
     if (!problem.empty()) {
       blankPromptRow(problemRow);
       problem = {};

@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/prompt_key.h"
 #include "platform/files/errors.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -132,7 +133,12 @@ Decision ask(const WordSpan& w, const std::string& word, const std::string& dict
       useNormal();
       locate(ed().cursorRow, ed().cursorColumn, 1, 1, 13);
     }
-    Key k = waitKey();
+    Key k = promptKey();
+    // Pasted text is a replacement of one's own, never a choice among the keys.
+    if (!typing && promptKeyPasted() && k != ' ') {
+      if (cp437Typeable(k) && !isExtended(k)) typed += static_cast<char>(k);
+      continue;
+    }
     if (typing) {
       if (k == keyEsc) typed.clear();
       else if (k == keyBackspace) typed.pop_back();
