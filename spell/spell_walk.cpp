@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "editor/editor_commands.h"
 #include "editor/prompt_key.h"
+#include "editor/row_message.h"
 #include "platform/files/errors.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -26,7 +27,6 @@ constexpr int panelFirstRow = 20;
 constexpr int panelLastRow = 23;
 
 std::set<std::string> skippedForRun;  // words (code page) F1 skipped: not asked again this run
-bool messageStanding = false;
 
 EditorState& ed() { return program().editor; }
 LetterBuffer& letter() { return program().letter; }
@@ -35,15 +35,6 @@ EditCursor editCursor() {
   const EditorState& e = ed();
   return {static_cast<int16_t>(e.topLine), static_cast<int16_t>(e.cursorRow),
           static_cast<int16_t>(e.cursorColumn), e.anchorLine};
-}
-
-// The message row holds `text` from column 3 until the next key.
-void showMessage(const std::string& text) {
-  useNormal();
-  std::string row = text.substr(0, 76);
-  row.resize(76, ' ');
-  printAt(messageRow, 3, row);
-  messageStanding = true;
 }
 
 // The window brought to a place of the letter, the cursor on it.
@@ -179,22 +170,13 @@ std::string counted(int n, const char* what) { return std::to_string(n) + " " + 
 
 void forgetSkippedWords() { skippedForRun.clear(); }
 
-void clearSpellingMessage() {
-  if (!messageStanding) return;
-  messageStanding = false;
-  useNormal();
-  printAt(messageRow, 3, std::string(76, ' '));
-  // The insert indicator shares the row.
-  if (ed().insertMode) insertModeOn();
-}
-
 Step spellingWalk() {
   EditorState& e = ed();
   LetterBuffer& L = letter();
   const DictionaryChoice choice = chooseDictionary();
   // A choice that names no dictionary is said, not passed over for another dictionary.
   if (!choice.problem.empty()) {
-    showMessage(choice.problem.rfind("LETTERS_DICTIONARY", 0) == 0
+    showPlainRowMessage(choice.problem.rfind("LETTERS_DICTIONARY", 0) == 0
                     ? "LETTERS_DICTIONARY NAMES NO DICTIONARY: NAME ONE SUCH AS en_GB"
                     : "spelling.conf HAS A MISTAKE: letters --check SAYS WHICH");
     beep();
@@ -202,20 +184,20 @@ Step spellingWalk() {
   }
   const std::optional<DictionaryFiles> files = findDictionary(choice.name);
   if (!files) {
-    showMessage("NO " + choice.name + " DICTIONARY: INSTALL " + dictionaryPackage(choice.name) +
+    showPlainRowMessage("NO " + choice.name + " DICTIONARY: INSTALL " + dictionaryPackage(choice.name) +
                 " OR SET LETTERS_DICTIONARY");
     beep();
     return Step::SettleCursor;
   }
   std::string why;
   // The first walk of a run loads the dictionary: row 25 says so while it lasts.
-  if (spellHelperPid() <= 0) showMessage("LOADING THE " + choice.name + " DICTIONARY");
+  if (spellHelperPid() <= 0) showPlainRowMessage("LOADING THE " + choice.name + " DICTIONARY");
   if (!ensureSpellHelper(choice.name, files->aff, files->dic, why)) {
-    showMessage("NO SPELLING CHECK: " + why);
+    showPlainRowMessage("NO SPELLING CHECK: " + why);
     beep();
     return Step::SettleCursor;
   }
-  clearSpellingMessage();
+  clearRowMessage();
   std::set<std::string> listed = readWordList();
   const EditCursor began = editCursor();
   TextPlace until{letterLines + 1, 1};
@@ -302,15 +284,15 @@ Step spellingWalk() {
   std::string tally = counted(changed, changed == 1 ? "WORD CHANGED, " : "WORDS CHANGED, ") +
                       counted(skipped, "SKIPPED");
   if (helperLost) {
-    showMessage("SPELLING STOPPED: THE HELPER ENDED OR HUNG; " + tally);
+    showPlainRowMessage("SPELLING STOPPED: THE HELPER ENDED OR HUNG; " + tally);
     beep();
   } else if (!trouble.empty()) {
-    showMessage(trouble + "; " + tally);
+    showPlainRowMessage(trouble + "; " + tally);
     beep();
   } else if (found == 0 && !stopped) {
-    showMessage("SPELLING (" + choice.name + "): NO UNKNOWN WORDS");
+    showPlainRowMessage("SPELLING (" + choice.name + "): NO UNKNOWN WORDS");
   } else {
-    showMessage(std::string(stopped ? "SPELLING STOPPED: " : "SPELLING DONE: ") + tally);
+    showPlainRowMessage(std::string(stopped ? "SPELLING STOPPED: " : "SPELLING DONE: ") + tally);
   }
   return Step::Redraw;
 }
