@@ -196,6 +196,8 @@ std::optional<Step> selectionKey(Key k) {
       return Step::SettleCursor;
     default: break;
   }
+  // The key's command may ask a question: the window shows the selection gone before it does.
   drop();
+  drawSelection();
   return std::nullopt;
 }
