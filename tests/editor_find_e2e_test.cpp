@@ -13,12 +13,7 @@ class FindKeysEndToEnd : public LibraryTest, public testing::WithParamInterface<
 TEST_P(FindKeysEndToEnd, FindReplaceGoToAndCounts) {
   SKIP_WITHOUT_E2E();
   E2eRun run(dir, {std::string("TERM=") + GetParam()});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-  run.text("find");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText("FIND"));
+  ASSERT_TRUE(openNewLetter(run, "find"));
   run.text("fee fie fee");
   run.keys({"Enter"});
   run.text("foe");
@@ -63,10 +58,5 @@ TEST_P(FindKeysEndToEnd, FindReplaceGoToAndCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FindKeysEndToEnd, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         terminalKindTestName);
 }  // namespace
