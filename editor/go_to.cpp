@@ -8,6 +8,7 @@
 #include "editor/counts.h"
 #include "editor/editor_commands.h"
 #include "editor/find_commands.h"
+#include "editor/legend_prompt.h"
 #include "editor/prompt_key.h"
 #include "editor/row_message.h"
 #include "platform/terminal/console.h"
@@ -19,14 +20,6 @@ LetterBuffer& letter() { return program().letter; }
 
 constexpr int promptRow = 21;
 constexpr int numberColumn = 20;
-
-int keyCap(int row, int column, std::string_view cap, std::string_view meaning) {
-  useReversedHighlight();
-  printAt(row, column, cap);
-  useHighlight();
-  print(meaning);
-  return column + static_cast<int>(cap.size() + meaning.size());
-}
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -61,11 +54,11 @@ Step goToLastLine() {
 }
 
 Step goToLineCommand() {
+  blankLegendRows();
   useHighlight();
-  for (int r = 20; r <= 23; ++r) printAt(r, 4, std::string(74, ' '));
   printAt(promptRow, 6, "GO TO LINE:");
-  int c = keyCap(23, 6, " Enter ", " = Go to the line (1 to 150)");
-  keyCap(23, c + 3, " Esc ", " = Back to the letter");
+  int c = drawKeyCap(23, 6, " Enter ", " = Go to the line (1 to 150)");
+  drawKeyCap(23, c + 3, " Esc ", " = Back to the letter");
   std::string digits;
   for (;;) {
     useNormal();

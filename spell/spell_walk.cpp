@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/legend_prompt.h"
 #include "editor/prompt_key.h"
 #include "editor/row_message.h"
 #include "platform/files/errors.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int panelFirstRow = 20;
-constexpr int panelLastRow = 23;
 
 std::set<std::string> skippedForRun;  // words (code page) F1 skipped: not asked again this run
 
@@ -48,8 +48,7 @@ void bringWindowTo(TextPlace p) {
 }
 
 void clearPanel() {
-  useHighlight();
-  for (int r = panelFirstRow; r <= panelLastRow; ++r) printAt(r, 4, std::string(74, ' '));
+  blankLegendRows();
 }
 
 // Key caps and what they do, one after another on a row of the panel: the next free column.
