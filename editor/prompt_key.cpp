@@ -22,7 +22,7 @@ Key plainMove(Key k) {
 }
 }  // namespace
 
-Key promptKey() {
+Key promptKey(PastedLineEnds lineEnds) {
   EditingKeysTaken marks;  // to see where a paste begins and ends
   for (;;) {
     const Key k = plainMove(waitKey());
@@ -32,7 +32,10 @@ Key promptKey() {
     }
     lastPasted = insidePaste;
     if (!insidePaste) return k;
-    if (k == keyEnter || k == '\n' || k == '\t') return ' ';
+    if (k == keyEnter || k == '\n' || k == '\t') {
+      if (lineEnds == PastedLineEnds::Blanks) return ' ';
+      continue;
+    }
     if (!isExtended(k) && k >= 32) return k;
     // Any other key inside a paste (Esc, Backspace, a function key's code) was pasted text.
   }

@@ -5,7 +5,9 @@
 // (or any after it) in the person's place.
 #include "platform/terminal/keys.h"
 
-// Blocks for the next key; a Shift move is its plain move.
-Key promptKey();
+// Blocks for the next key; a Shift move is its plain move. Pasted line ends are left out too
+// where a blank has no place (a file's name).
+enum class PastedLineEnds { Blanks, LeftOut };
+Key promptKey(PastedLineEnds lineEnds = PastedLineEnds::Blanks);
 // The key promptKey() returned last came inside a paste.
 bool promptKeyPasted();
