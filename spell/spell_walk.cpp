@@ -125,8 +125,8 @@ Decision ask(const WordSpan& w, const std::string& word, const std::string& dict
     }
     Key k = promptKey();
     // Pasted text is a replacement of one's own, never a choice among the keys.
-    if (!typing && promptKeyPasted() && k != ' ') {
-      if (cp437Typeable(k) && !isExtended(k)) typed += static_cast<char>(k);
+    if (!typing && promptKeyPasted()) {
+      if (k != ' ' && cp437Typeable(k) && !isExtended(k)) typed += static_cast<char>(k);
       continue;
     }
     if (typing) {
