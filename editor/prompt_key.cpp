@@ -4,8 +4,11 @@
 #include "platform/terminal/keyboard.h"
 
 namespace {
-bool insidePaste = false;  // between the marks of a paste
-bool lastPasted = false;
+bool insidePaste = false;     // between the marks of a paste
+bool lastPasted = false;      // the key last handed out came inside a paste
+bool pastedText = false;      // this paste has given text already
+bool lineEndWaiting = false;  // line ends came after it: a blank, if more text follows
+Key heldKey = noKey;          // the pasted key that follows such a blank
 
 Key plainMove(Key k) {
   switch (k) {
@@ -23,21 +26,35 @@ Key plainMove(Key k) {
 }  // namespace
 
 Key promptKey(PastedLineEnds lineEnds) {
+  if (heldKey != noKey) {
+    const Key k = heldKey;
+    heldKey = noKey;
+    return k;
+  }
   EditingKeysTaken marks;  // to see where a paste begins and ends
   for (;;) {
     const Key k = plainMove(waitKey());
     if (k == keyPasteStart || k == keyPasteEnd) {
       insidePaste = k == keyPasteStart;
+      pastedText = lineEndWaiting = false;  // line ends before or after the text count for nothing
       continue;
     }
     lastPasted = insidePaste;
     if (!insidePaste) return k;
     if (k == keyEnter || k == '\n' || k == '\t') {
-      if (lineEnds == PastedLineEnds::Blanks) return ' ';
+      lineEndWaiting = pastedText && lineEnds == PastedLineEnds::Blanks;
       continue;
     }
-    if (!isExtended(k) && k >= 32) return k;
-    // Any other key inside a paste (Esc, Backspace, a function key's code) was pasted text.
+    // Any other control key inside a paste (Esc, Backspace, a function key's code) was text.
+    if (isExtended(k) || k < 32) continue;
+    pastedText = true;
+    if (lineEndWaiting) {
+      // The line ends between two pieces of text are one blank, before this key.
+      lineEndWaiting = false;
+      heldKey = k;
+      return ' ';
+    }
+    return k;
   }
 }
 
