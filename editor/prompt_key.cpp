@@ -39,13 +39,17 @@ Key promptKey(PastedLineEnds lineEnds) {
       pastedText = lineEndWaiting = false;  // line ends before or after the text count for nothing
       continue;
     }
+    // Esc is never text: inside a paste it is a person's key, and it also closes a paste whose
+    // end mark was lost (keys that come while the terminal is too small are dropped, marks too),
+    // so that a question is never left without a way out.
+    if (k == keyEsc) insidePaste = false;
     lastPasted = insidePaste;
     if (!insidePaste) return k;
     if (k == keyEnter || k == '\n' || k == '\t') {
       lineEndWaiting = pastedText && lineEnds == PastedLineEnds::Blanks;
       continue;
     }
-    // Any other control key inside a paste (Esc, Backspace, a function key's code) was text.
+    // Any other control key inside a paste (Backspace, a function key's code) was text.
     if (isExtended(k) || k < 32) continue;
     pastedText = true;
     if (lineEndWaiting) {

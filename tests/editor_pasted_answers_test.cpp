@@ -91,4 +91,11 @@ TEST_F(PastedAnswersTest, APastedFindTextIsFoundOnEnterAcrossTheLineEnd) {
   EXPECT_EQ(program().editor.currentLine(), 2);
   EXPECT_EQ(program().editor.textColumn(), 1);
 }
+// A paste whose end mark never came (the terminal was made too small while it arrived) still
+// leaves Esc to the person: it goes back to the letter, and the next question reads keys again.
+TEST_F(PastedAnswersTest, EscLeavesAQuestionWhoseBeginningPasteNeverEnded) {
+  edit({keyCtrlF, keyPasteStart, 'x', keyEsc, keyCtrlG, '2', keyEnter});
+  EXPECT_EQ(program().editor.currentLine(), 2);
+  EXPECT_EQ(program().letter.line(2), textLine("Body text.", 13));
+}
 }  // namespace
