@@ -44,7 +44,8 @@ std::string codePageToUtf8(std::string_view text);
 std::optional<std::string> utf8ToCodePage(std::string_view utf8);
 
 // A word the code page cannot hold, written in its letters ("oeuvre" for the word with the
-// oe ligature, "A" for A-circumflex): nullopt when some character has no such form.
+// oe ligature, "A" for A-circumflex), as --import writes it: nullopt when some character has no such
+// form.
 std::optional<std::string> inCodePageLetters(std::string_view utf8);
 
 // The word is right after all: it equals, written in the code page's letters, one of the
