@@ -133,6 +133,24 @@ TextPlace walkStart(const LetterBuffer& letter, TextPlace p) {
   return p;
 }
 
+WalkOrder startWalk(const LetterBuffer& letter, TextPlace at) {
+  const TextPlace start = walkStart(letter, at);
+  return {start, start, {letterLines + 1, 1}, false};
+}
+
+std::optional<WordSpan> nextWalkedWord(const LetterBuffer& letter, WalkOrder& walk) {
+  for (;;) {
+    if (std::optional<WordSpan> w = nextAskedWord(letter, walk.from, walk.until)) {
+      walk.from = {w->line, w->column + w->length};
+      return w;
+    }
+    if (walk.wrapped) return std::nullopt;
+    walk.wrapped = true;
+    walk.from = {1, 1};
+    walk.until = walk.start;
+  }
+}
+
 std::string codePageToUtf8(std::string_view text) {
   std::string out;
   for (unsigned char b : text) appendUtf8(out, b < 128 ? static_cast<char32_t>(b) : cp437Unicode[b]);

@@ -37,6 +37,18 @@ std::optional<WordSpan> nextAskedWord(const LetterBuffer& letter, TextPlace from
 // else the place itself.
 TextPlace walkStart(const LetterBuffer& letter, TextPlace at);
 
+// A walk's way through the letter: from its start to the letter's end, then from the letter's
+// start up to where it began. `from` is where the next word is looked for (the walk moves it on
+// past a replacement), `until` where this part of the walk ends.
+struct WalkOrder {
+  TextPlace start, from, until;
+  bool wrapped = false;  // on the part from the letter's start
+};
+WalkOrder startWalk(const LetterBuffer& letter, TextPlace at);
+// The next word asked about, from `from` on (which moves past it); nothing once the walk is
+// through.
+std::optional<WordSpan> nextWalkedWord(const LetterBuffer& letter, WalkOrder& walk);
+
 std::string wordText(const LetterBuffer& letter, const WordSpan& w);
 
 // Code page text as UTF-8, and back: nullopt when a character has no byte in the code page.

@@ -199,24 +199,13 @@ Step spellingWalk() {
   clearRowMessage();
   std::set<std::string> listed = readWordList();
   const EditCursor began = editCursor();
-  TextPlace until{letterLines + 1, 1};
-  const TextPlace start = walkStart(L, {e.currentLine(), e.textColumn()});
-  TextPlace from = start;
-  bool wrapped = false, stopped = false, helperLost = false;
+  WalkOrder walk = startWalk(L, {e.currentLine(), e.textColumn()});
+  bool stopped = false, helperLost = false;
   int changed = 0, skipped = 0, found = 0;
   std::string trouble;
   std::map<std::string, SpellAnswer> answers;  // each word is asked of the helper once a walk
 
-  for (;;) {
-    std::optional<WordSpan> w = nextAskedWord(L, from, until);
-    if (!w) {
-      if (wrapped) break;
-      wrapped = true;
-      from = {1, 1};
-      until = start;
-      continue;
-    }
-    from = {w->line, w->column + w->length};
+  while (std::optional<WordSpan> w = nextWalkedWord(L, walk)) {
     const std::string word = wordText(L, *w);
     const std::string utf8 = codePageToUtf8(word);
     if (listed.count(utf8) != 0) continue;
@@ -269,8 +258,8 @@ Step spellingWalk() {
     bringWindowTo(r.after);
     closeCommand(h, L, editCursor());
     ++changed;
-    from = r.after;
-    if (wrapped && w->line < until.line) until.line += r.linesAdded;
+    walk.from = r.after;
+    if (walk.wrapped && w->line < walk.until.line) walk.until.line += r.linesAdded;
   }
 
   drawEditorLegend();
