@@ -111,7 +111,6 @@ Step discard() {
 
 Step dispatch(Key k) {
   noteCommand(k);
-  clearSpellingMessage();
   clearRowMessage();
   // Selecting, copying, cutting and pasting, and what a selection does to the other keys.
   if (std::optional<Step> s = selectionKey(k)) return *s;

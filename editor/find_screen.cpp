@@ -10,6 +10,8 @@
 #include "editor/editor_commands.h"
 #include "editor/find.h"
 #include "editor/find_commands.h"
+#include "editor/legend_prompt.h"
+#include "editor/prompt_key.h"
 #include "editor/replace.h"
 #include "editor/row_message.h"
 #include "platform/terminal/console.h"
@@ -17,8 +19,6 @@
 #include "platform/text/codepage.h"
 
 namespace {
-constexpr int legendColumn = 4;
-constexpr int legendWidth = 74;
 constexpr int labelColumn = 6;
 constexpr int fieldColumn = 21;
 constexpr int fieldWidth = 55;                  // screen columns 21-75
@@ -38,21 +38,6 @@ LetterBuffer& letter() { return program().letter; }
 
 TextPlace cursorPlace() { return {ed().currentLine(), ed().textColumn()}; }
 
-// A key cap in the reversed highlight pair, then what it does in the highlight pair; the
-// column after both.
-int keyCap(int row, int column, std::string_view cap, std::string_view meaning) {
-  useReversedHighlight();
-  printAt(row, column, cap);
-  useHighlight();
-  print(meaning);
-  return column + static_cast<int>(cap.size() + meaning.size());
-}
-
-void blankLegendRow(int row) {
-  useHighlight();
-  printAt(row, legendColumn, std::string(legendWidth, ' '));
-}
-
 void drawField(int row, std::string_view text) {
   std::string shown(text);
   shown.resize(fieldWidth, ' ');
@@ -64,16 +49,16 @@ const char* onOff(bool on) { return on ? "ON " : "OFF"; }
 
 void drawOptions(const FindOptions& o) {
   blankLegendRow(optionsRow);
-  int c = keyCap(optionsRow, labelColumn, " F2 ", std::string(" MATCH CASE: ") + onOff(o.matchCase));
-  c = keyCap(optionsRow, c + 3, " F3 ", std::string(" WHOLE WORDS: ") + onOff(o.wholeWords));
-  keyCap(optionsRow, c + 3, " F4 ", std::string(" BACKWARDS: ") + onOff(o.backwards));
+  int c = drawKeyCap(optionsRow, labelColumn, " F2 ", std::string(" MATCH CASE: ") + onOff(o.matchCase));
+  c = drawKeyCap(optionsRow, c + 3, " F3 ", std::string(" WHOLE WORDS: ") + onOff(o.wholeWords));
+  drawKeyCap(optionsRow, c + 3, " F4 ", std::string(" BACKWARDS: ") + onOff(o.backwards));
 }
 
 void drawKeysRow(std::string_view enterMeaning) {
   blankLegendRow(keysRow);
-  int c = keyCap(keysRow, labelColumn, " Enter ", enterMeaning);
-  c = keyCap(keysRow, c + 3, " Up ", " = Last text");
-  keyCap(keysRow, c + 3, " Esc ", " = Back to the letter");
+  int c = drawKeyCap(keysRow, labelColumn, " Enter ", enterMeaning);
+  c = drawKeyCap(keysRow, c + 3, " Up ", " = Last text");
+  drawKeyCap(keysRow, c + 3, " Esc ", " = Back to the letter");
 }
 
 void drawPrompt(bool replacing) {
@@ -98,7 +83,7 @@ std::optional<std::string> readField(int row, const std::string& last, bool allo
     drawField(row, text);
     useNormal();
     locate(row, fieldColumn + static_cast<int>(text.size()), 1, 1, 13);
-    const Key k = waitKey();
+    const Key k = promptKey();
     switch (k) {
       case keyEnter:
         if (!text.empty() || allowEmpty) return text;
@@ -181,17 +166,19 @@ void drawQuestion(std::string_view pattern, std::string_view with) {
   for (int r = findRow; r <= keysRow; ++r) blankLegendRow(r);
   useHighlight();
   printAt(findRow, labelColumn, ("REPLACE " + quoted(pattern) + " WITH " + quoted(with)).substr(0, 70));
-  int c = keyCap(optionsRow, labelColumn, " Y ", " = Replace it");
-  c = keyCap(optionsRow, c + 3, " N ", " = Skip it");
-  c = keyCap(optionsRow, c + 3, " A ", " = All the rest");
-  keyCap(optionsRow, c + 3, " Esc ", " = Stop");
+  int c = drawKeyCap(optionsRow, labelColumn, " Y ", " = Replace it");
+  c = drawKeyCap(optionsRow, c + 3, " N ", " = Skip it");
+  c = drawKeyCap(optionsRow, c + 3, " A ", " = All the rest");
+  drawKeyCap(optionsRow, c + 3, " Esc ", " = Stop");
 }
 
 enum class Answer { Yes, No, All, Stop };
 
 Answer askAtMatch() {
   for (;;) {
-    switch (waitKey()) {
+    const Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text answers no question
+    switch (k) {
       case 'y': case 'Y': return Answer::Yes;
       case 'n': case 'N': return Answer::No;
       case 'a': case 'A': return Answer::All;

@@ -8,6 +8,8 @@
 #include "editor/counts.h"
 #include "editor/editor_commands.h"
 #include "editor/find_commands.h"
+#include "editor/legend_prompt.h"
+#include "editor/prompt_key.h"
 #include "editor/row_message.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -18,14 +20,6 @@ LetterBuffer& letter() { return program().letter; }
 
 constexpr int promptRow = 21;
 constexpr int numberColumn = 20;
-
-int keyCap(int row, int column, std::string_view cap, std::string_view meaning) {
-  useReversedHighlight();
-  printAt(row, column, cap);
-  useHighlight();
-  print(meaning);
-  return column + static_cast<int>(cap.size() + meaning.size());
-}
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -60,17 +54,17 @@ Step goToLastLine() {
 }
 
 Step goToLineCommand() {
+  blankLegendRows();
   useHighlight();
-  for (int r = 20; r <= 23; ++r) printAt(r, 4, std::string(74, ' '));
   printAt(promptRow, 6, "GO TO LINE:");
-  int c = keyCap(23, 6, " Enter ", " = Go to the line (1 to 150)");
-  keyCap(23, c + 3, " Esc ", " = Back to the letter");
+  int c = drawKeyCap(23, 6, " Enter ", " = Go to the line (1 to 150)");
+  drawKeyCap(23, c + 3, " Esc ", " = Back to the letter");
   std::string digits;
   for (;;) {
     useNormal();
     printAt(promptRow, numberColumn, (digits + "    ").substr(0, 4));
     locate(promptRow, numberColumn + static_cast<int>(digits.size()), 1, 1, 13);
-    const Key k = waitKey();
+    const Key k = promptKey();
     if (k == keyEsc) break;
     if (k == keyEnter) {
       const int n = digits.empty() ? 0 : std::stoi(digits);

@@ -3,6 +3,8 @@
 #include "app/program.h"
 #include "editor/clipboard.h"
 #include "editor/editor_commands.h"
+#include "editor/prompt_key.h"
+#include "editor/row_message.h"
 #include "editor/selection.h"
 #include "editor/title_prompt.h"
 #include "library/other_letters.h"
@@ -10,9 +12,6 @@
 #include "platform/terminal/keyboard.h"
 
 namespace {
-constexpr const char* insertLetterFull =
-    "U N A B L E   T O   I N S E R T   A   L I N E  --  L E T T E R   F U L L";
-constexpr const char* insertIndicator = "I N S E R T   M O D E";
 
 // Which of two letters of the same title: the standard one or the personal one; nothing on Esc.
 std::optional<FoundLetter> askWhichLibrary(const std::vector<FoundLetter>& found) {
@@ -23,7 +22,8 @@ std::optional<FoundLetter> askWhichLibrary(const std::vector<FoundLetter>& found
   printAt(22, 26, " S ");
   printAt(22, 46, " P ");
   for (;;) {
-    const Key k = waitKey();
+    const Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text answers no question
     if (k == keyEsc) return std::nullopt;
     if (k == 'S' || k == 's') return found.front();
     if (k == 'P' || k == 'p') return found.back();
@@ -61,17 +61,7 @@ Step insertAnotherLetter() {
   const int line = e.currentLine();
   std::optional<TextPlace> end = pasteText(program().letter, {line, 1}, text);
   if (!end) {
-    useNormal();
-    printAt(messageRow, 3, insertLetterFull);
-    beep();
-    shortPause();
-    useNormal();
-    printAt(messageRow, 3, std::string(76, ' '));
-    if (e.insertMode) {
-      useReversedHighlight();
-      printAt(messageRow, 30, insertIndicator);
-      useNormal();
-    }
+    refuseLetterFull();
     return Step::SettleCursor;
   }
   if (int n = anchorLineOf(program().letter)) e.anchorLine = static_cast<int16_t>(n);

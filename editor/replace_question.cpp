@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/prompt_key.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 
@@ -45,7 +46,8 @@ bool askToReplaceTheirVersion(std::string_view keptName) {
   placeCursor();
 
   for (;;) {
-    Key k = waitKey();
+    Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text answers no question
     if (k == keyEnter) return true;
     if (k == keyEsc) break;
     beep();

@@ -5,11 +5,21 @@
 #include "app/program.h"
 #include "editor/editor_screen.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 constexpr int firstMessageColumn = 3;
 constexpr int messageWidth = 76;
+constexpr const char* letterFullMessage =
+    "U N A B L E   T O   I N S E R T   A   L I N E  --  L E T T E R   F U L L";
 bool standing = false;
+
+// Row 25 as it is without a message: blank, with the insert indicator where insert mode is on.
+void blankRow() {
+  useNormal();
+  printAt(messageRow, firstMessageColumn, std::string(messageWidth, ' '));
+  if (program().editor.insertMode) insertModeOn();
+}
 }  // namespace
 
 void showRowMessage(std::string_view text) {
@@ -23,10 +33,25 @@ void showRowMessage(std::string_view text) {
   standing = true;
 }
 
+void showPlainRowMessage(std::string_view text) {
+  std::string shown(text.substr(0, messageWidth));
+  shown.resize(messageWidth, ' ');
+  useNormal();
+  printAt(messageRow, firstMessageColumn, shown);
+  standing = true;
+}
+
 void clearRowMessage() {
   if (!standing) return;
   standing = false;
+  blankRow();
+}
+
+void refuseLetterFull() {
   useNormal();
-  printAt(messageRow, firstMessageColumn, std::string(messageWidth, ' '));
-  if (program().editor.insertMode) insertModeOn();
+  printAt(messageRow, firstMessageColumn, letterFullMessage);
+  beep();
+  shortPause();
+  standing = false;
+  blankRow();
 }

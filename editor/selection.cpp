@@ -9,15 +9,12 @@
 #include "app/program.h"
 #include "editor/clipboard.h"
 #include "editor/editor_commands.h"
+#include "editor/row_message.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
-// The letter-full message that insert typing shows, for a paste that does not fit.
-constexpr const char* pasteLetterFull =
-    "U N A B L E   T O   I N S E R T   A   L I N E  --  L E T T E R   F U L L";
-constexpr const char* insertIndicator = "I N S E R T   M O D E";
 // Text pasted by the terminal beyond this is left out: no letter holds as much.
 constexpr size_t pasteLimit = 64 * 1024;
 
@@ -53,26 +50,6 @@ Step extend(Step (*move)()) {
 
 Step pageUpMove() { return pageUp(); }
 Step pageDownMove() { return pageDown(); }
-
-// Row 25 as it was before a message: blank, with the insert indicator where insert mode is on.
-void restoreMessageRow() {
-  useNormal();
-  printAt(messageRow, 3, std::string(76, ' '));
-  if (ed().insertMode) {
-    useReversedHighlight();
-    printAt(messageRow, 30, insertIndicator);
-    useNormal();
-  }
-}
-
-Step refuseLetterFull() {
-  useNormal();
-  printAt(messageRow, 3, pasteLetterFull);
-  beep();
-  shortPause();
-  restoreMessageRow();
-  return Step::SettleCursor;
-}
 
 // The anchor line follows the mark wherever a cut or a paste has moved it.
 void followAnchor() {
@@ -117,7 +94,8 @@ Step putIn(const ClippedText& text) {
   std::optional<TextPlace> end = pasteText(letter(), at, text);
   if (!end) {
     letter() = before;
-    return refuseLetterFull();
+    refuseLetterFull();
+    return Step::SettleCursor;
   }
   followAnchor();
   return placeEditorAt(end->line, end->column);
@@ -218,6 +196,8 @@ std::optional<Step> selectionKey(Key k) {
       return Step::SettleCursor;
     default: break;
   }
+  // The key's command may ask a question: the window shows the selection gone before it does.
   drop();
+  drawSelection();
   return std::nullopt;
 }

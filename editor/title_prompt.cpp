@@ -2,6 +2,8 @@
 #include "editor/title_prompt.h"
 
 #include "app/program.h"
+#include "editor/legend_prompt.h"
+#include "editor/prompt_key.h"
 #include "library/letter_text.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -11,24 +13,19 @@ namespace {
 constexpr int questionRow = 20, fieldRow = 21, problemRow = 22, keysRow = 23;
 constexpr int fieldColumn = 14;  // the first character of the title; "<" stands before it
 constexpr int titleLength = 50;
-
-void blankPromptRow(int row) {
-  useHighlight();
-  printAt(row, 4, std::string(74, ' '));
-}
 }  // namespace
 
 void tellOnPrompt(std::string_view text) {
-  blankPromptRow(problemRow);
+  blankLegendRow(problemRow);
   useReversedHighlight();
   printAt(problemRow, 6, text);
   beep();
   shortPause();
-  blankPromptRow(problemRow);
+  blankLegendRow(problemRow);
 }
 
 std::optional<std::string> askTitle(std::string_view question, std::string_view problem) {
-  for (int r = questionRow; r <= keysRow; ++r) blankPromptRow(r);
+  for (int r = questionRow; r <= keysRow; ++r) blankLegendRow(r);
   useHighlight();
   printAt(questionRow, 6, question);
   printAt(fieldRow, 6, "TITLE:");
@@ -46,10 +43,9 @@ std::optional<std::string> askTitle(std::string_view question, std::string_view 
   for (;;) {
     useHighlight();
     locate(fieldRow, fieldColumn + position - 1, 1, 1, 13);
-    const Key k = waitKey();
-    if (k == keyPasteStart || k == keyPasteEnd) continue;  // a pasted title reads as typed
+    const Key k = promptKey();
     if (!problem.empty()) {
-      blankPromptRow(problemRow);
+      blankLegendRow(problemRow);
       problem = {};
     }
     if (k == keyEsc) return std::nullopt;

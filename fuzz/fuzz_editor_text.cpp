@@ -32,22 +32,7 @@ char textCharacter(uint8_t b) {
   return static_cast<char>('a' + b % 26);
 }
 
-LetterBuffer makeLetter(FuzzBytes& in) {
-  LetterBuffer letter;
-  for (int n = 1, lines = in.number(0, letterLines); n <= lines; ++n) {
-    const uint8_t kind = in.byte();
-    if (kind % 7 == 0) {
-      letter.line(n) = topOfPageLine();
-      continue;
-    }
-    if (kind % 7 == 1) continue;  // a blank line
-    std::string text = in.part("\xFF").substr(0, textColumns);
-    std::string& line = letter.line(n);
-    for (size_t i = 0; i < text.size(); ++i) line[i] = textCharacter(static_cast<uint8_t>(text[i]));
-    if (kind % 3 == 0) line[markColumn - 1] = paragraphMark;
-  }
-  return letter;
-}
+LetterBuffer makeLetter(FuzzBytes& in) { return fuzzLetter(in, textCharacter); }
 
 int topOfPageCount(const LetterBuffer& letter) {
   int count = 0;

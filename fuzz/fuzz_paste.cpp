@@ -4,7 +4,7 @@
 // back where it came from gives back every character it took.
 //
 // Input: the letter (a byte for the number of lines, then a kind byte and up to 72 bytes per
-// line up to a byte 0xFF), two places (four numbers), a place to paste at, then the pasted bytes.
+// line up to a byte 0xFF; some lines blank), two places (four numbers), a place to paste at, then the pasted bytes.
 #include <cstdlib>
 #include <string>
 
@@ -25,22 +25,10 @@ void checkLetter(const LetterBuffer& letter) {
   }
 }
 
-LetterBuffer makeLetter(FuzzBytes& in) {
-  LetterBuffer letter;
-  for (int n = 1, lines = in.number(0, letterLines); n <= lines; ++n) {
-    const uint8_t kind = in.byte();
-    if (kind % 7 == 0) {
-      letter.line(n) = topOfPageLine();
-      continue;
-    }
-    std::string text = in.part("\xFF").substr(0, textColumns);
-    for (char& c : text)
-      if (c == '\r' || c == topOfPageMark) c = 'x';
-    text.resize(textColumns, ' ');
-    letter.line(n) = text + (kind % 3 == 0 ? paragraphMark : ' ');
-  }
-  return letter;
-}
+// Any byte but a line end or the top-of-page mark, which text does not hold.
+char textCharacter(uint8_t b) { return b == '\r' || b == static_cast<uint8_t>(topOfPageMark) ? 'x' : static_cast<char>(b); }
+
+LetterBuffer makeLetter(FuzzBytes& in) { return fuzzLetter(in, textCharacter); }
 
 // The characters of the text that are neither blanks nor anchor marks.
 size_t textCharacters(const LetterBuffer& letter) {

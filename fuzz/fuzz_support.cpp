@@ -93,3 +93,20 @@ std::string standardSrchDat(int returnLevel) {
   setInt16(r, 75, 1);
   return r;
 }
+
+LetterBuffer fuzzLetter(FuzzBytes& in, char (*character)(uint8_t)) {
+  LetterBuffer letter;
+  for (int n = 1, lines = in.number(0, letterLines); n <= lines; ++n) {
+    const uint8_t kind = in.byte();
+    if (kind % 7 == 0) {
+      letter.line(n) = topOfPageLine();
+      continue;
+    }
+    if (kind % 7 == 1) continue;  // a blank line
+    const std::string text = in.part("\xFF").substr(0, textColumns);
+    std::string& line = letter.line(n);
+    for (size_t i = 0; i < text.size(); ++i) line[i] = character(static_cast<uint8_t>(text[i]));
+    if (kind % 3 == 0) line[markColumn - 1] = paragraphMark;
+  }
+  return letter;
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "editor/letter_buffer.h"
+
 // The input as a stream of choices; once it is used up every choice reads as 0.
 struct FuzzBytes {
   const uint8_t* data;
@@ -32,6 +34,11 @@ struct FuzzBytes {
   // Bytes up to the next occurrence of `separator` (which is skipped), or to the end.
   std::string part(std::string_view separator);
 };
+
+// A letter from the input: a byte for the number of lines, then for each line a kind byte
+// (a top-of-page line, a blank line, or text ending a paragraph or not) and, for text, up to
+// 72 bytes up to a byte 0xFF, each made a character of the letter by `character`.
+LetterBuffer fuzzLetter(FuzzBytes& in, char (*character)(uint8_t));
 
 // Makes (once) a private package directory under $TMPDIR and works in it from then on; it
 // is removed when the fuzzer exits normally. The working directory changes, so the corpus and

@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "editor/editor_screen.h"
+#include "editor/prompt_key.h"
 #include "library/library_screens.h"
 #include "library/plain_text.h"
 #include "merge/merge_batch.h"
@@ -83,7 +84,7 @@ std::string askFileName(std::string& bytes) {
   questionLine(hint);
   drawEntry(typed);
   for (;;) {
-    Key k = waitKey();
+    Key k = promptKey(PastedLineEnds::LeftOut);
     if (k == keyEsc) return {};
     if (k == keyEnter) {
       if (typed.empty()) {
@@ -229,7 +230,8 @@ bool lookThrough(Viewer& v) {
   drawViewerLegend(v);
   drawLetter(v);
   for (;;) {
-    Key k = waitKey();
+    Key k = promptKey();
+    if (promptKeyPasted()) continue;  // pasted text neither prints nor turns a page
     const size_t count = v.batch->letters.size();
     const int lines = v.batch->letters[v.shown].filled.lines;
     const int lastTop = std::clamp(lines - windowLines + 1, 1, lastTopLine);

@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "app/program.h"
+#include "editor/prompt_key.h"
 #include "library/letter_text.h"
 #include "library/library_files.h"
 #include "library/library_screens.h"
@@ -134,7 +135,7 @@ Answer ask(std::vector<Question>& questions, size_t n) {
   for (;;) {
     useNormal();
     locate(valueRow, firstValueColumn + static_cast<int>(position), 1);
-    const Key k = waitKey();
+    const Key k = promptKey();
     if (k == keyEsc) return Answer::Cancel;
     if (k == keyEnter) return Answer::Next;
     if (k == keyDown) {

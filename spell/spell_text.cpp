@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/text_ops.h"
+#include "library/plain_text.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -41,24 +42,6 @@ int codePageByte(char32_t c) {
   if (c >= 32 && c <= 126) return static_cast<int>(c);
   return cp437FromUnicode(c);
 }
-
-// Letters the code page lacks, written in the letters it has.
-struct Spelled {
-  char32_t c;
-  const char* as;
-};
-constexpr Spelled lettersWrittenOut[] = {
-    {0x0152, "OE"}, {0x0153, "oe"}, {0x0132, "IJ"}, {0x0133, "ij"}, {0x00C0, "A"}, {0x00C1, "A"},
-    {0x00C2, "A"},  {0x00C3, "A"},  {0x00E3, "a"},  {0x00C8, "E"},  {0x00CA, "E"}, {0x00CB, "E"},
-    {0x00CC, "I"},  {0x00CD, "I"},  {0x00CE, "I"},  {0x00CF, "I"},  {0x00D2, "O"}, {0x00D3, "O"},
-    {0x00D4, "O"},  {0x00D5, "O"},  {0x00F5, "o"},  {0x00D8, "O"},  {0x00F8, "o"}, {0x00D9, "U"},
-    {0x00DA, "U"},  {0x00DB, "U"},  {0x00DD, "Y"},  {0x00FD, "y"},  {0x0178, "Y"}, {0x0160, "S"},
-    {0x0161, "s"},  {0x017D, "Z"},  {0x017E, "z"},  {0x010C, "C"},  {0x010D, "c"}, {0x0141, "L"},
-    {0x0142, "l"},  {0x0106, "C"},  {0x0107, "c"},  {0x0143, "N"},  {0x0144, "n"}, {0x015A, "S"},
-    {0x015B, "s"},  {0x0179, "Z"},  {0x017A, "z"},  {0x017B, "Z"},  {0x017C, "z"}, {0x0150, "O"},
-    {0x0151, "o"},  {0x0170, "U"},  {0x0171, "u"},  {0x011A, "E"},  {0x011B, "e"}, {0x0158, "R"},
-    {0x0159, "r"},  {0x00DE, "Th"}, {0x00FE, "th"}, {0x00D0, "D"},  {0x00F0, "d"},
-};
 
 std::string firstCapital(std::string s) {
   if (!s.empty()) s[0] = static_cast<char>(cp437Capital(static_cast<uint8_t>(s[0])));
@@ -150,6 +133,24 @@ TextPlace walkStart(const LetterBuffer& letter, TextPlace p) {
   return p;
 }
 
+WalkOrder startWalk(const LetterBuffer& letter, TextPlace at) {
+  const TextPlace start = walkStart(letter, at);
+  return {start, start, {letterLines + 1, 1}, false};
+}
+
+std::optional<WordSpan> nextWalkedWord(const LetterBuffer& letter, WalkOrder& walk) {
+  for (;;) {
+    if (std::optional<WordSpan> w = nextAskedWord(letter, walk.from, walk.until)) {
+      walk.from = {w->line, w->column + w->length};
+      return w;
+    }
+    if (walk.wrapped) return std::nullopt;
+    walk.wrapped = true;
+    walk.from = {1, 1};
+    walk.until = walk.start;
+  }
+}
+
 std::string codePageToUtf8(std::string_view text) {
   std::string out;
   for (unsigned char b : text) appendUtf8(out, b < 128 ? static_cast<char32_t>(b) : cp437Unicode[b]);
@@ -179,10 +180,10 @@ std::optional<std::string> inCodePageLetters(std::string_view utf8) {
       out += static_cast<char>(b);
       continue;
     }
-    const auto* found = std::find_if(std::begin(lettersWrittenOut), std::end(lettersWrittenOut),
-                                     [c](const Spelled& s) { return s.c == c; });
-    if (found == std::end(lettersWrittenOut)) return std::nullopt;
-    std::string as = found->as;
+    // Written as --import writes it (oe for the ligature, ...).
+    const char* plain = plainEquivalent(c);
+    if (plain == nullptr) return std::nullopt;
+    std::string as = plain;
     // A capital ligature before small letters is written as a capital and a small letter.
     const bool beforeSmall = i + 1 < cs.size() && !(cs[i + 1] >= 'A' && cs[i + 1] <= 'Z');
     if (as.size() == 2 && beforeSmall && as[1] >= 'A' && as[1] <= 'Z') as[1] = static_cast<char>(as[1] - 'A' + 'a');

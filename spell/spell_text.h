@@ -37,6 +37,18 @@ std::optional<WordSpan> nextAskedWord(const LetterBuffer& letter, TextPlace from
 // else the place itself.
 TextPlace walkStart(const LetterBuffer& letter, TextPlace at);
 
+// A walk's way through the letter: from its start to the letter's end, then from the letter's
+// start up to where it began. `from` is where the next word is looked for (the walk moves it on
+// past a replacement), `until` where this part of the walk ends.
+struct WalkOrder {
+  TextPlace start, from, until;
+  bool wrapped = false;  // on the part from the letter's start
+};
+WalkOrder startWalk(const LetterBuffer& letter, TextPlace at);
+// The next word asked about, from `from` on (which moves past it); nothing once the walk is
+// through.
+std::optional<WordSpan> nextWalkedWord(const LetterBuffer& letter, WalkOrder& walk);
+
 std::string wordText(const LetterBuffer& letter, const WordSpan& w);
 
 // Code page text as UTF-8, and back: nullopt when a character has no byte in the code page.
@@ -44,7 +56,8 @@ std::string codePageToUtf8(std::string_view text);
 std::optional<std::string> utf8ToCodePage(std::string_view utf8);
 
 // A word the code page cannot hold, written in its letters ("oeuvre" for the word with the
-// oe ligature, "A" for A-circumflex): nullopt when some character has no such form.
+// oe ligature, "A" for A-circumflex), as --import writes it: nullopt when some character has no such
+// form.
 std::optional<std::string> inCodePageLetters(std::string_view utf8);
 
 // The word is right after all: it equals, written in the code page's letters, one of the

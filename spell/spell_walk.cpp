@@ -10,6 +10,9 @@
 
 #include "app/program.h"
 #include "editor/editor_commands.h"
+#include "editor/legend_prompt.h"
+#include "editor/prompt_key.h"
+#include "editor/row_message.h"
 #include "platform/files/errors.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -22,10 +25,8 @@
 namespace {
 
 constexpr int panelFirstRow = 20;
-constexpr int panelLastRow = 23;
 
 std::set<std::string> skippedForRun;  // words (code page) F1 skipped: not asked again this run
-bool messageStanding = false;
 
 EditorState& ed() { return program().editor; }
 LetterBuffer& letter() { return program().letter; }
@@ -34,15 +35,6 @@ EditCursor editCursor() {
   const EditorState& e = ed();
   return {static_cast<int16_t>(e.topLine), static_cast<int16_t>(e.cursorRow),
           static_cast<int16_t>(e.cursorColumn), e.anchorLine};
-}
-
-// The message row holds `text` from column 3 until the next key.
-void showMessage(const std::string& text) {
-  useNormal();
-  std::string row = text.substr(0, 76);
-  row.resize(76, ' ');
-  printAt(messageRow, 3, row);
-  messageStanding = true;
 }
 
 // The window brought to a place of the letter, the cursor on it.
@@ -56,8 +48,7 @@ void bringWindowTo(TextPlace p) {
 }
 
 void clearPanel() {
-  useHighlight();
-  for (int r = panelFirstRow; r <= panelLastRow; ++r) printAt(r, 4, std::string(74, ' '));
+  blankLegendRows();
 }
 
 // Key caps and what they do, one after another on a row of the panel: the next free column.
@@ -132,7 +123,12 @@ Decision ask(const WordSpan& w, const std::string& word, const std::string& dict
       useNormal();
       locate(ed().cursorRow, ed().cursorColumn, 1, 1, 13);
     }
-    Key k = waitKey();
+    Key k = promptKey();
+    // Pasted text is a replacement of one's own, never a choice among the keys.
+    if (!typing && promptKeyPasted()) {
+      if (k != ' ' && cp437Typeable(k) && !isExtended(k)) typed += static_cast<char>(k);
+      continue;
+    }
     if (typing) {
       if (k == keyEsc) typed.clear();
       else if (k == keyBackspace) typed.pop_back();
@@ -173,22 +169,13 @@ std::string counted(int n, const char* what) { return std::to_string(n) + " " + 
 
 void forgetSkippedWords() { skippedForRun.clear(); }
 
-void clearSpellingMessage() {
-  if (!messageStanding) return;
-  messageStanding = false;
-  useNormal();
-  printAt(messageRow, 3, std::string(76, ' '));
-  // The insert indicator shares the row.
-  if (ed().insertMode) insertModeOn();
-}
-
 Step spellingWalk() {
   EditorState& e = ed();
   LetterBuffer& L = letter();
   const DictionaryChoice choice = chooseDictionary();
   // A choice that names no dictionary is said, not passed over for another dictionary.
   if (!choice.problem.empty()) {
-    showMessage(choice.problem.rfind("LETTERS_DICTIONARY", 0) == 0
+    showPlainRowMessage(choice.problem.rfind("LETTERS_DICTIONARY", 0) == 0
                     ? "LETTERS_DICTIONARY NAMES NO DICTIONARY: NAME ONE SUCH AS en_GB"
                     : "spelling.conf HAS A MISTAKE: letters --check SAYS WHICH");
     beep();
@@ -196,40 +183,29 @@ Step spellingWalk() {
   }
   const std::optional<DictionaryFiles> files = findDictionary(choice.name);
   if (!files) {
-    showMessage("NO " + choice.name + " DICTIONARY: INSTALL " + dictionaryPackage(choice.name) +
+    showPlainRowMessage("NO " + choice.name + " DICTIONARY: INSTALL " + dictionaryPackage(choice.name) +
                 " OR SET LETTERS_DICTIONARY");
     beep();
     return Step::SettleCursor;
   }
   std::string why;
   // The first walk of a run loads the dictionary: row 25 says so while it lasts.
-  if (spellHelperPid() <= 0) showMessage("LOADING THE " + choice.name + " DICTIONARY");
+  if (spellHelperPid() <= 0) showPlainRowMessage("LOADING THE " + choice.name + " DICTIONARY");
   if (!ensureSpellHelper(choice.name, files->aff, files->dic, why)) {
-    showMessage("NO SPELLING CHECK: " + why);
+    showPlainRowMessage("NO SPELLING CHECK: " + why);
     beep();
     return Step::SettleCursor;
   }
-  clearSpellingMessage();
+  clearRowMessage();
   std::set<std::string> listed = readWordList();
   const EditCursor began = editCursor();
-  TextPlace until{letterLines + 1, 1};
-  const TextPlace start = walkStart(L, {e.currentLine(), e.textColumn()});
-  TextPlace from = start;
-  bool wrapped = false, stopped = false, helperLost = false;
+  WalkOrder walk = startWalk(L, {e.currentLine(), e.textColumn()});
+  bool stopped = false, helperLost = false;
   int changed = 0, skipped = 0, found = 0;
   std::string trouble;
   std::map<std::string, SpellAnswer> answers;  // each word is asked of the helper once a walk
 
-  for (;;) {
-    std::optional<WordSpan> w = nextAskedWord(L, from, until);
-    if (!w) {
-      if (wrapped) break;
-      wrapped = true;
-      from = {1, 1};
-      until = start;
-      continue;
-    }
-    from = {w->line, w->column + w->length};
+  while (std::optional<WordSpan> w = nextWalkedWord(L, walk)) {
     const std::string word = wordText(L, *w);
     const std::string utf8 = codePageToUtf8(word);
     if (listed.count(utf8) != 0) continue;
@@ -282,8 +258,8 @@ Step spellingWalk() {
     bringWindowTo(r.after);
     closeCommand(h, L, editCursor());
     ++changed;
-    from = r.after;
-    if (wrapped && w->line < until.line) until.line += r.linesAdded;
+    walk.from = r.after;
+    if (walk.wrapped && w->line < walk.until.line) walk.until.line += r.linesAdded;
   }
 
   drawEditorLegend();
@@ -296,15 +272,15 @@ Step spellingWalk() {
   std::string tally = counted(changed, changed == 1 ? "WORD CHANGED, " : "WORDS CHANGED, ") +
                       counted(skipped, "SKIPPED");
   if (helperLost) {
-    showMessage("SPELLING STOPPED: THE HELPER ENDED OR HUNG; " + tally);
+    showPlainRowMessage("SPELLING STOPPED: THE HELPER ENDED OR HUNG; " + tally);
     beep();
   } else if (!trouble.empty()) {
-    showMessage(trouble + "; " + tally);
+    showPlainRowMessage(trouble + "; " + tally);
     beep();
   } else if (found == 0 && !stopped) {
-    showMessage("SPELLING (" + choice.name + "): NO UNKNOWN WORDS");
+    showPlainRowMessage("SPELLING (" + choice.name + "): NO UNKNOWN WORDS");
   } else {
-    showMessage(std::string(stopped ? "SPELLING STOPPED: " : "SPELLING DONE: ") + tally);
+    showPlainRowMessage(std::string(stopped ? "SPELLING STOPPED: " : "SPELLING DONE: ") + tally);
   }
   return Step::Redraw;
 }

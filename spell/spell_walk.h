@@ -7,8 +7,5 @@
 
 Step spellingWalk();
 
-// The walk's last message on row 25 goes before the next key is handled.
-void clearSpellingMessage();
-
 // The words skipped with F1 for the rest of the run (tests start afresh).
 void forgetSkippedWords();

@@ -13,13 +13,6 @@
 #include "support/vterm_screen.h"
 
 namespace {
-std::string termName(const testing::TestParamInfo<const char*>& info) {
-  std::string name = info.param;
-  for (char& c : name)
-    if (c == '-') c = '_';
-  return name;
-}
-
 class ClipboardKeysEndToEnd : public LibraryTest, public testing::WithParamInterface<const char*> {};
 
 // Every new key as tmux sends it to a program in a terminal of that kind.
@@ -27,12 +20,7 @@ TEST_P(ClipboardKeysEndToEnd, SelectCopyCutPasteInsertAndSaveAs) {
   SKIP_WITHOUT_E2E();
   writeLibrary({{"CLOSING", {textLine("Yours sincerely", 13)}}});
   E2eRun run(dir, {std::string("TERM=") + GetParam()});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-  run.text("keys");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText("L= 1 C= 1"));
+  ASSERT_TRUE(openNewLetter(run, "keys"));
   run.text("alpha beta");
   run.keys({"Enter"});
   run.text("gamma");
@@ -91,12 +79,7 @@ TEST_P(ClipboardKeysEndToEnd, SelectCopyCutPasteInsertAndSaveAs) {
 TEST_P(ClipboardKeysEndToEnd, TheTerminalsPasteIsOneStepAndIsOffAfterwards) {
   SKIP_WITHOUT_E2E();
   E2eRun run(dir, {std::string("TERM=") + GetParam()});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-  run.text("paste");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText("L= 1 C= 1"));
+  ASSERT_TRUE(openNewLetter(run, "paste"));
   run.text("kept");
   run.keys({"Home"});
   ASSERT_TRUE(run.waitForText("L= 1 C= 1 "));
@@ -134,7 +117,8 @@ TEST_P(ClipboardKeysEndToEnd, TheTerminalsPasteIsOneStepAndIsOffAfterwards) {
   for (const std::string& line : run.screen()) EXPECT_EQ(line.find("200~"), std::string::npos) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, ClipboardKeysEndToEnd, testing::ValuesIn(terminalKinds), termName);
+INSTANTIATE_TEST_SUITE_P(Terminals, ClipboardKeysEndToEnd, testing::ValuesIn(terminalKinds),
+                         terminalKindTestName);
 
 // On a terminal of its own: the control keys reach the program (the terminal's own flow control,
 // signals and literal-next are off while it runs), and libvterm, fed what the program sends,

@@ -13,12 +13,7 @@ class FindKeysEndToEnd : public LibraryTest, public testing::WithParamInterface<
 TEST_P(FindKeysEndToEnd, FindReplaceGoToAndCounts) {
   SKIP_WITHOUT_E2E();
   E2eRun run(dir, {std::string("TERM=") + GetParam()});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-  run.text("find");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText("FIND"));
+  ASSERT_TRUE(openNewLetter(run, "find"));
   run.text("fee fie fee");
   run.keys({"Enter"});
   run.text("foe");
@@ -62,11 +57,27 @@ TEST_P(FindKeysEndToEnd, FindReplaceGoToAndCounts) {
   EXPECT_TRUE(run.waitForTextGone("fee FUM fee"));
 }
 
+// tmux pastes two lines into the find prompt, marked as a paste: they stand in the field as one
+// text, and only the Enter typed after them finds it.
+TEST_F(FindKeysEndToEnd, APasteIntoTheFindPromptWaitsForEnter) {
+  SKIP_WITHOUT_E2E();
+  E2eRun run(dir, {"TERM=xterm-256color"});
+  ASSERT_TRUE(openNewLetter(run, "paste"));
+  run.text("one two three");
+  run.keys({"Home"});
+  ASSERT_TRUE(run.waitForText("L= 1 C= 1 "));
+  run.keys({"C-f"});
+  ASSERT_TRUE(run.waitForText("MATCH CASE: OFF"));
+  tmuxCommand(run.socket, {"set-buffer", "-b", "p", "two\nthree\n"});
+  tmuxCommand(run.socket, {"paste-buffer", "-p", "-b", "p", "-t", "0"});
+  ASSERT_TRUE(run.waitForText("two three")) << run.row(20);
+  EXPECT_TRUE(run.waitForText("MATCH CASE: OFF")) << "still asking";
+  EXPECT_NE(run.row(3).find("one two three "), std::string::npos) << run.row(3);
+  run.keys({"Enter"});
+  ASSERT_TRUE(run.waitForText("MATCH 1 OF 1")) << run.row(25);
+  EXPECT_TRUE(run.waitForText("L= 1 C= 5")) << run.row(1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, FindKeysEndToEnd, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         terminalKindTestName);
 }  // namespace

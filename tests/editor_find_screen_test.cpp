@@ -298,3 +298,27 @@ TEST_F(FindScreenTest, CountsStandOnRow25UntilTheNextKey) {
   EXPECT_EQ(message(), "5 LINES  6 WORDS  29 CHARACTERS  2 PAGES  ON PAGE 2");
 }
 }  // namespace
+
+namespace {
+// A replacement, then a paste and a deletion of a selection right after it: each is its own
+// step, taken back and done again in turn.
+TEST_F(FindScreenTest, AReplaceThenAPasteThenACutAreThreeSteps) {
+  setLine(1, "cat and bird", paragraphMark);
+  program().clipboard = {};
+  open();
+  run(then(replaceKeys("cat", "dog"), {'a'}));
+  EXPECT_EQ(text(1).substr(0, 12), "dog and bird");
+  run({keyHome, keyShiftRight, keyShiftRight, keyShiftRight, keyCtrlC, keyEnd, keyCtrlV});
+  EXPECT_EQ(text(1).substr(0, 15), "dog and birddog");
+  run({keyHome, keyShiftRight, keyShiftRight, keyShiftRight, keyShiftRight, keyDel});
+  EXPECT_EQ(text(1).substr(0, 12), "and birddog ");
+  for (const char* expected : {"dog and birddog", "dog and bird   ", "cat and bird   "}) {
+    pressOne(keyCtrlZ);
+    EXPECT_EQ(text(1).substr(0, 15), expected);
+  }
+  for (const char* expected : {"dog and bird   ", "dog and birddog", "and birddog    "}) {
+    pressOne(keyCtrlY);
+    EXPECT_EQ(text(1).substr(0, 15), expected);
+  }
+}
+}  // namespace

@@ -54,12 +54,7 @@ class RecoveryEndToEnd : public LibraryTest {
 
   // A new personal letter "MINUTES" from the main menu, with words typed on its first line.
   void typeNewLetter(E2eRun& run) {
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"3", "Enter"});
-    ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-    run.text("minutes");
-    run.keys({"Enter"});
-    ASSERT_TRUE(run.waitForText("MINUTES"));
+    ASSERT_TRUE(openNewLetter(run, "minutes"));
     run.text("Meeting at noon in the hall");
     ASSERT_TRUE(run.waitForText("Meeting at noon in the hall"));
   }

@@ -137,3 +137,16 @@ TEST_F(EditorSelectionTest, TheTerminalsPasteInsertsInOverwriteModeAsOneStep) {
   EXPECT_EQ(ed().currentLine(), 3);
 }
 }  // namespace
+
+namespace {
+// A command that asks a question drops the selection, and the window shows it gone while the
+// question is asked: nothing reversed is left to look selected.
+TEST_F(EditorSelectionTest, ACommandsQuestionIsAskedWithTheSelectionGone) {
+  for (Key command : {keyCtrlF, keyCtrlR, keyCtrlG, keyCtrlS, keyCtrlO}) {
+    SCOPED_TRACE(command);
+    open({keyDown, keyDown, keyShiftEnd, command});
+    EXPECT_EQ(shown(5, 1, 72), std::string(72, 'n'));
+    EXPECT_EQ(text(3), textLine("Thank you for your letter of").substr(0, 72));
+  }
+}
+}  // namespace

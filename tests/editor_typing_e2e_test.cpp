@@ -14,12 +14,7 @@ class TypingEndToEnd : public LibraryTest {
  protected:
   // A new letter titled `title` (typed as the terminal sends it), the editor waiting.
   void newLetter(E2eRun& run, std::string_view title) {
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"3", "Enter"});
-    ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-    run.text(title);
-    run.keys({"Enter"});
-    ASSERT_TRUE(run.waitForText(" L= 1 C= 1"));
+    ASSERT_TRUE(openNewLetter(run, title));
   }
   // Bytes as the terminal sends them, with no meaning given them on the way.
   static void bytes(E2eRun& run, std::initializer_list<const char*> hex) {

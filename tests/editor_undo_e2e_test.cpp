@@ -13,12 +13,7 @@ class EditorKeysEndToEnd : public LibraryTest, public testing::WithParamInterfac
 TEST_P(EditorKeysEndToEnd, UndoRedoHomeEndAndTab) {
   SKIP_WITHOUT_E2E();
   E2eRun run(dir, {std::string("TERM=") + GetParam()});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document and press Enter."));
-  run.text("undo");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText("UNDO"));
+  ASSERT_TRUE(openNewLetter(run, "undo"));
   // Words typed one after the other are a step each.
   run.text("alpha ");
   ASSERT_TRUE(run.waitForText("L= 1 C= 7"));
@@ -47,10 +42,5 @@ TEST_P(EditorKeysEndToEnd, UndoRedoHomeEndAndTab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EditorKeysEndToEnd, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         terminalKindTestName);
 }  // namespace

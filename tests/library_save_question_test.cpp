@@ -232,3 +232,14 @@ TEST_F(SaveQuestionTest, TheCompareWaitsForTheLock) {
 }
 
 }  // namespace
+
+namespace {
+// A line end pasted at the question is no Enter: nothing is saved over their version.
+TEST_F(SaveQuestionTest, APasteAnswersNothing) {
+  theySave("their words");
+  EXPECT_FALSE(runEditor({keyF8, keyPasteStart, 'x', '\r', keyPasteEnd}));
+  EXPECT_TRUE(asking());
+  EXPECT_EQ(readFile("A/STND2.LET"), letterBytes({textLine("their words")}));
+  EXPECT_TRUE(conflictFiles(dir).empty());
+}
+}  // namespace

@@ -24,6 +24,7 @@
 #include "platform/process/exit_notes.h"
 #include "platform/files/errors.h"
 #include "support/library_builder.h"
+#include "support/two_at_once.h"
 #include "support/recovery_files.h"
 #include "support/run_binary.h"
 
@@ -56,11 +57,10 @@ class TwoInstancesTest : public LibraryTest {
 // either of them kept is listed once with its last content, and the library is sound.
 class TwoProcessesTest : public TwoInstancesTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // One child's changes; writes the letters it kept (title, then line) to `kept`.
-  void makeChanges(int child, int readFd, const std::string& kept) {
+  // One child's changes; writes the letters it kept (title, then line) to `kept`; the child's
+  // exit status.
+  int makeChanges(int child, const std::string& kept) {
     if (GetParam() && child == 1) useLibrary(personalLibrary);
-    char go;
-    if (::read(readFd, &go, 1) != 0) _exit(5);  // both start when the pipe closes
     std::vector<ListedLetter> mine;
     std::vector<std::string> lines;
     try {
@@ -84,40 +84,20 @@ class TwoProcessesTest : public TwoInstancesTest, public ::testing::WithParamInt
       }
     } catch (const RaisedError& e) {
       std::fprintf(stderr, "child %d: error %d at line %d\n", child, e.code, e.place);
-      _exit(3);
+      return 3;
     }
     std::ofstream out(kept);
     for (size_t k = 0; k < mine.size(); ++k) out << mine[k].title << '\n' << lines[k] << '\n';
-    out.close();  // _exit runs no destructors
-    _exit(out ? 0 : 4);
+    out.close();  // the child's _exit runs no destructors
+    return out ? 0 : 4;
   }
 };
 
 TEST_P(TwoProcessesTest, SavingAndDeletingAtOnceLoseNothing) {
   // Their 50 deletions pass the wastebasket's bound: each trims it under the lock.
   wastebasketBound() = 20;
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::fflush(nullptr);
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
-      ::close(go[1]);
-      makeChanges(c, go[0], (dir / ("kept-" + std::to_string(c))).string());
-    }
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  // Both are reaped before either is judged.
-  int statuses[2] = {0, 0};
-  pid_t reaped[2];
-  for (int c = 0; c < 2; ++c) reaped[c] = ::waitpid(children[c], &statuses[c], 0);
-  for (int c = 0; c < 2; ++c) {
-    ASSERT_EQ(reaped[c], children[c]);
-    ASSERT_TRUE(WIFEXITED(statuses[c]) && WEXITSTATUS(statuses[c]) == 0) << "status " << statuses[c];
-  }
+  const auto statuses = runTwoAtOnce([&](int c) { return makeChanges(c, (dir / ("kept-" + std::to_string(c))).string()); });
+  for (int status : statuses) ASSERT_TRUE(exitedCleanly(status)) << "status " << status;
 
   std::map<std::string, std::string> expected[3];  // by library kind
   for (int c = 0; c < 2; ++c) {

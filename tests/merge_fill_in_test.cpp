@@ -154,3 +154,19 @@ TEST_F(FillInTest, AFormWithOnlyTheDateAsksNothingAfterTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+// An address pasted into a field is that field's value, its line ends blanks: it answers no
+// other field and opens no letter.
+TEST_F(FillInTest, APastedValueStaysInItsField) {
+  type({keyDown, keyF5});
+  typeText("reminder for ann");
+  type({keyEnter, keyPasteStart});
+  typeText("Ann Lee\r5 Main St\r\r");
+  type({keyPasteEnd});
+  EXPECT_EQ(runList(), stillShown);
+  EXPECT_EQ(row(20).substr(0, 25), "  FIELD 1 OF 3:  Name    ");
+  EXPECT_EQ(row(21, 4, 20), "Ann Lee 5 Main St   ");
+  EXPECT_EQ(snapshot(), before);
+}
+}  // namespace

@@ -209,3 +209,23 @@ TEST_F(PrintQuestionMerge, TheBatchInATerminal) {
   run.keys({"Escape"});
   EXPECT_EQ(run.waitForExit(), 0);
 }
+
+namespace {
+// A file name pasted with line ends after it answers neither the name's question nor the
+// print: the name stands in its entry without them, and nothing is printed until Enter is
+// pressed at each.
+TEST_F(PrintQuestionMerge, APastedNameAnswersNothing) {
+  type({keyF5, keyPasteStart});
+  typeText("customers.csv\r\r");
+  type({keyPasteEnd});
+  EXPECT_THROW(printSelectedLetter(), ScriptEnded);
+  EXPECT_NE(row(23).find("customers.csv"), std::string::npos) << row(23);
+  EXPECT_FALSE(exists("LPT1"));
+  // Once more, with Enter pressed at the name and at the letters looked through.
+  type({keyF5, keyPasteStart});
+  typeText("customers.csv\r\r");
+  type({keyPasteEnd, keyEnter, keyPasteStart, '\r', keyPasteEnd, keyEnter});
+  EXPECT_FALSE(printSelectedLetter());
+  EXPECT_EQ(sheets().size(), 3u);
+}
+}  // namespace

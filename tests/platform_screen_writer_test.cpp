@@ -280,10 +280,7 @@ void PrintTo(const TerminalKind& k, std::ostream* os) {
 }
 
 std::string kindName(const testing::TestParamInfo<TerminalKind>& info) {
-  std::string name = info.param.term;
-  for (char& c : name)
-    if (c == '-') c = '_';
-  return name + (info.param.unicode ? "_UTF8_" : "_C_") + std::to_string(info.param.columns) + "x" +
+  return terminalKindName(info.param.term) + (info.param.unicode ? "_UTF8_" : "_C_") + std::to_string(info.param.columns) + "x" +
          std::to_string(info.param.rows);
 }
 

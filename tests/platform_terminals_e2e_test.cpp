@@ -29,10 +29,7 @@ void PrintTo(const Setting& s, std::ostream* os) {
 }
 
 std::string settingName(const testing::TestParamInfo<Setting>& info) {
-  std::string name = info.param.term;
-  for (char& c : name)
-    if (c == '-') c = '_';
-  return name + (info.param.utf8 ? "_UTF8_" : "_C_") + std::to_string(info.param.columns) + "x" +
+  return terminalKindName(info.param.term) + (info.param.utf8 ? "_UTF8_" : "_C_") + std::to_string(info.param.columns) + "x" +
          std::to_string(info.param.rows);
 }
 

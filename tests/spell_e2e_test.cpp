@@ -16,12 +16,7 @@ class SpellEndToEnd : public LibraryTest, public testing::WithParamInterface<con
 TEST_P(SpellEndToEnd, F12AndCtrlTWalkTheLetter) {
   SKIP_WITHOUT_E2E();
   E2eRun run(dir, {std::string("TERM=") + GetParam(), "LETTERS_DICTIONARY=en_US"});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"3", "Enter"});
-  ASSERT_TRUE(run.waitForText("Type the name of your document"));
-  run.text("SPELLING");
-  run.keys({"Enter"});
-  ASSERT_TRUE(run.waitForText(" L= 1 C= 1"));
+  ASSERT_TRUE(openNewLetter(run, "SPELLING"));
   run.text("Thank you for teh letter.");
   ASSERT_TRUE(run.waitForText(" C= 26"));
   run.keys({"F12"});
@@ -34,11 +29,6 @@ TEST_P(SpellEndToEnd, F12AndCtrlTWalkTheLetter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpellEndToEnd, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         terminalKindTestName);
 
 }  // namespace

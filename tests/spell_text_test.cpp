@@ -52,19 +52,8 @@ TEST(SpellText, TheWalkGoesFromTheCursorsWordToTheEndThenFromTheStart) {
   TextPlace start = walkStart(l, {1, 6});  // inside "two"
   EXPECT_EQ(start, (TextPlace{1, 5}));
   std::vector<std::string> order;
-  TextPlace from = start, until{letterLines + 1, 1};
-  for (bool wrapped = false;;) {
-    std::optional<WordSpan> w = nextAskedWord(l, from, until);
-    if (!w) {
-      if (wrapped) break;
-      wrapped = true;
-      from = {1, 1};
-      until = start;
-      continue;
-    }
-    order.push_back(wordText(l, *w));
-    from = {w->line, w->column + w->length};
-  }
+  WalkOrder walk = startWalk(l, {1, 6});
+  while (std::optional<WordSpan> w = nextWalkedWord(l, walk)) order.push_back(wordText(l, *w));
   EXPECT_EQ(order, (std::vector<std::string>{"two", "three", "four", "five", "one"}));
   EXPECT_EQ(walkStart(l, {1, 4}), (TextPlace{1, 4}));  // on a blank: the place itself
 }

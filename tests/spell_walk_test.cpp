@@ -193,3 +193,16 @@ TEST_F(SpellWalkTest, WithoutTheDictionaryRow25NamesThePackageAndNothingChanges)
 }
 
 }  // namespace
+
+namespace {
+// A word pasted at the question is a replacement of one's own, its blanks and digits with it:
+// it neither picks a suggestion nor skips, and Enter is still to be pressed.
+TEST_F(SpellWalkTest, APastedWordIsAReplacementOfOnesOwn) {
+  setLine(1, "Thank you for teh letter.", paragraphMark);
+  open({keyCtrlT, keyPasteStart, ' ', '1', ' ', 'x', '\r', keyPasteEnd});
+  EXPECT_EQ(panelRow(21), "REPLACE WITH: 1 x");
+  EXPECT_EQ(line(1), textLine("Thank you for teh letter.", paragraphMark));
+  press({keyCtrlT, keyPasteStart, 't', 'h', 'e', keyPasteEnd, keyEnter});
+  EXPECT_EQ(line(1), textLine("Thank you for the letter.", paragraphMark));
+}
+}  // namespace

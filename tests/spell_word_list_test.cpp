@@ -14,6 +14,7 @@
 #include "support/library_builder.h"
 #include "support/run_binary.h"
 #include "support/spelling.h"
+#include "support/two_at_once.h"
 
 namespace {
 
@@ -21,30 +22,15 @@ class WordListTest : public LibraryTest {};
 
 TEST_F(WordListTest, TwoProcessesAddingAtOnceLoseNeitherWord) {
   writeFile("spelling.words", "Zeppelin\n");
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::fflush(nullptr);
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
-      ::close(go[1]);
-      char byte;
-      if (::read(go[0], &byte, 1) != 0) ::_exit(5);  // both start when the pipe closes
-      try {
-        for (int i = 0; i < 40; ++i) addToWordList((c == 0 ? "alpha" : "beta") + std::to_string(i));
-      } catch (const RaisedError&) {
-        ::_exit(3);
-      }
-      ::_exit(0);
+  const auto statuses = runTwoAtOnce([](int c) {
+    try {
+      for (int i = 0; i < 40; ++i) addToWordList((c == 0 ? "alpha" : "beta") + std::to_string(i));
+    } catch (const RaisedError&) {
+      return 3;
     }
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  int statuses[2] = {0, 0};
-  for (int c = 0; c < 2; ++c) ASSERT_EQ(::waitpid(children[c], &statuses[c], 0), children[c]);
-  for (int status : statuses) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return 0;
+  });
+  for (int status : statuses) ASSERT_TRUE(exitedCleanly(status)) << status;
 
   std::set<std::string> want{"Zeppelin"};
   for (int i = 0; i < 40; ++i) want.insert({"alpha" + std::to_string(i), "beta" + std::to_string(i)});

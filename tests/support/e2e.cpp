@@ -490,3 +490,12 @@ int E2eRun::pid() { return std::atoi(readText(workDir / "pid").c_str()); }
 void E2eRun::signal(int sig) {
   if (int p = pid(); p > 0) ::kill(p, sig);
 }
+
+bool openNewLetter(E2eRun& run, std::string_view title) {
+  if (!run.waitForText("MANAGEMENT MENU")) return false;
+  run.keys({"3", "Enter"});
+  if (!run.waitForText("Type the name of your document and press Enter.")) return false;
+  run.text(title);
+  run.keys({"Enter"});
+  return run.waitForText(" L= 1 C= 1");
+}

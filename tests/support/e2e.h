@@ -123,3 +123,7 @@ struct E2eRun {
 // Runs tmux on the run's socket (tmux -S) with the given arguments; its standard output, or nothing
 // when tmux failed.
 std::optional<std::string> tmuxCommand(const std::string& socket, const std::vector<std::string>& args);
+
+// From the main menu: a new letter titled `title` (typed as the terminal sends it), the editor
+// waiting on its first line. False when a screen on the way did not come.
+bool openNewLetter(E2eRun& run, std::string_view title);
