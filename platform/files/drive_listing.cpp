@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/record_file.h"
-
 namespace {
 
 // One directory's listing, by the name it spells.
@@ -28,6 +26,7 @@ int held = 0;
 std::map<std::string, Listing> listings;
 std::map<char, std::string> driveDirectories;
 double patience = 10.0;
+ListingFaults theFaults;
 
 
 // Reads the whole directory with getdents64 into a large buffer: a library of thousands of
@@ -42,8 +41,7 @@ Listing readListing(const std::string& directory) {
   struct stat self{};
   bool haveSelf = ::fstat(fd, &self) == 0;
   std::vector<char> buffer(1 << 20);
-  FileFaults& faults = fileFaults();
-  int injected = ++faults.listings == faults.failListingAt ? faults.failErrno : 0;
+  int injected = ++theFaults.listings == theFaults.failAt ? theFaults.failErrno : 0;
   for (;;) {
     long got = -1;
     if (injected != 0) errno = std::exchange(injected, 0);
@@ -87,7 +85,18 @@ Listing& listingOf(const std::string& directory) {
   return it->second;
 }
 
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
+
+bool sameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+ListingFaults& listingFaults() { return theFaults; }
 
 static void forgetAll() {
   listings.clear();

@@ -16,10 +16,14 @@
 
 #include "platform/files/drive_listing.h"
 #include "platform/files/errors.h"
-#include "platform/terminal/keyboard.h"
 
 namespace {
 FileFaults theFaults;
+void (*waitHook)(FileWait) = nullptr;
+
+void beforeFileWait(FileWait kind) {
+  if (waitHook) waitHook(kind);
+}
 
 // Counts one file operation for the test seam; returns the errno it is to fail with, or 0.
 int countOperation() {
@@ -156,7 +160,7 @@ int openCurrent(const std::string& host, int flags, Where w, struct stat* opened
   for (bool first = true;; first = false) {
     if (!first) {
       if (Clock::now() >= giveUp) raiseError(errMediaError, w);
-      beforeWait(Wait::Lock);
+      beforeFileWait(FileWait::Lock);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::optional<ListedName> listed = listedName(directory, name);
@@ -223,6 +227,8 @@ RecordFile openWith(std::string_view path, int recordLength, int flags, Where w)
 }  // namespace
 
 FileFaults& fileFaults() { return theFaults; }
+
+void setFileWaitHook(void (*hook)(FileWait kind)) { waitHook = hook; }
 
 int countedFileOperation() { return countOperation(); }
 
@@ -330,14 +336,14 @@ void closeRecordFile(RecordFile& file) {
 }
 
 int flushToDisk(int fd) {
-  beforeWait(Wait::Sync);
+  beforeFileWait(FileWait::Sync);
   // Some file systems cannot flush a directory (EINVAL); their renames are as safe as they get.
   return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
 }
 
 namespace {
 int lockWaiting(int fd, int operation, double patienceSeconds) {
-  beforeWait(Wait::Lock);
+  beforeFileWait(FileWait::Lock);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(patienceSeconds);
   for (;;) {
@@ -528,11 +534,4 @@ void setInt16(std::string& record, size_t offset, int16_t value) {
   auto bits = static_cast<uint16_t>(value);
   record[offset] = static_cast<char>(bits & 0xFF);
   record[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-bool sameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
 }
