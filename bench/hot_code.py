@@ -103,13 +103,22 @@ def main():
     if not functions:
         sys.exit("hot_code: the profile names no function of the program")
     with open(args.out, "w") as f:
+        # The terminal description's code, one section for all of it (CMakeLists.txt), runs first.
+        f.write(".text.terminfo\n")
         for function in functions:
             # A function's part that rarely runs (name.cold) has the section of the unlikely code.
             if function.endswith(".cold"):
                 f.write(f".text.unlikely.{function[:-5]}\n")
                 continue
-            for prefix in ("", "startup.", "hot."):
-                f.write(f".text.{prefix}{function}\n")
+            # A constructor or destructor that is named by its complete-object symbol (C1, D1)
+            # may be that of its base-object one (C2, D2), whose section holds both.
+            names = [function]
+            for complete, base in (("C1E", "C2E"), ("D1E", "D2E")):
+                if complete in function:
+                    names.append(function.replace(complete, base, 1))
+            for name in names:
+                for prefix in ("", "startup.", "hot."):
+                    f.write(f".text.{prefix}{name}\n")
     print(f"hot_code: {len(functions)} functions ran; their sections are in {args.out}")
 
 
