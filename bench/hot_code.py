@@ -3,7 +3,7 @@
 
 Runs build/letters (--letters PATH for another) under valgrind's callgrind in the package and
 the 80 x 25 pseudo-terminal of pty_bench.py, goes through the typing session (start, the
-editor, --keys typed keys, Right moves, the Esc warning and back, a resize and back), has
+editor, --keys typed keys of words and a word longer than a line, Right moves, the Esc warning and back, a resize and back), has
 callgrind write what ran, ends the program and writes the sections of the functions that ran
 in the program itself, in the order they first ran, to --out (bench/hot-code.order). The link
 of the program (CMakeLists.txt) lays those sections out together, so that the pages of code
@@ -71,7 +71,10 @@ def main():
     try:
         session.wait(profile["ready"], session.started, args.quiet, args.step_timeout, "first frame")
         pty_bench.steps(session, profile["enter_typing"], args, "entering the typing state")
-        for ch in pty_bench.typed_text(args.keys):
+        # Words and blanks, then a word longer than a line (the letters alone, as some
+        # harnesses type them).
+        typed = pty_bench.typed_text(args.keys) + "abcdefghijklmnopqrstuvwxyz" * 4
+        for ch in typed:
             session.send(ch)
             session.drain(0.02)
         for _ in range(10):
