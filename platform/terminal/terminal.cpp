@@ -45,6 +45,7 @@ constexpr int escapeDelayMs = 25;
 // Signals only set these; the waits act on them. The pipe wakes a wait that is blocked.
 volatile sig_atomic_t resizeSignalled = 0;
 volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t stopSignalled = 0;
 // The program is on its way out (a signal, a lost terminal): output no longer waits for a
 // terminal that does not take it.
 bool ending = false;
@@ -69,6 +70,11 @@ void onResize(int) {
 
 void onEnd(int sig) {
   endSignal = sig;
+  wake();
+}
+
+void onStop(int) {
+  stopSignalled = 1;
   wake();
 }
 
@@ -200,7 +206,23 @@ void takeNewSize() {
   sendFrame(true);
 }
 
-// Acts on the signals that arrived: a resize redraws, a request to end ends the program.
+// Stopped from outside (job control's stop signal): the terminal is given back while the
+// program stands still, and taken again with the whole screen drawn anew when it goes on.
+void stopHere() {
+  stopSignalled = 0;
+  bool running = state == TerminalState::Running;
+  if (running) restoreTerminal();
+  struct sigaction stop{}, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);  // returns once the program is continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (running) resumeTerminal();
+}
+
+// Acts on the signals that arrived: a resize redraws, a request to end ends the program, a
+// stop stops it.
 void handleSignals() {
   if (int sig = endSignal) {
     endSignal = 0;
@@ -208,6 +230,7 @@ void handleSignals() {
     if (beforeSignalExit) beforeSignalExit(sig);
     throw ProgramExit{128 + sig};
   }
+  if (stopSignalled) stopHere();
   if (resizeSignalled) takeNewSize();
 }
 
@@ -279,6 +302,13 @@ void installSignalHandlers() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = onEnd;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+  // A stop from outside gives the terminal back first, unless whoever started the program
+  // made it ignore stops.
+  struct sigaction found{};
+  if (sigaction(SIGTSTP, nullptr, &found) == 0 && found.sa_handler == SIG_DFL) {
+    sa.sa_handler = onStop;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
   sa.sa_handler = onCrash;
   for (size_t i = 0; i < sizeof crashSignals / sizeof crashSignals[0]; ++i)
     sigaction(crashSignals[i], &sa, &crashPrevious[i]);
