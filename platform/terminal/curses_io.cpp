@@ -199,12 +199,12 @@ TerminalCodes theCodes;
 // insert mode off, lines that wrap at the right margin as the description has them, the
 // keypad's application mode (the key strings are written for it) and the cursor hidden until
 // the first frame shows it; a terminal that can neither hide nor show it is cleared instead.
-std::string takeOverBytes(bool again) {
+std::string takeOverBytes(bool again, int rows) {
   std::string s;
   if (again) s += text("smkx");
   if (!again) s += text("enacs");
   s += text("smcup");
-  s += formatted2("csr", 0, terminalRows - 1);
+  s += formatted2("csr", 0, rows - 1);
   if (again && !text("civis").empty()) s += text("civis");
   std::string reset = text("sgr0");
   s += reset.empty() ? text("rmacs") : reset;
@@ -219,20 +219,26 @@ std::string takeOverBytes(bool again) {
   return s;
 }
 
-// What gives the terminal back: the writer's plain colours, normal character set and normal
-// cursor, then the cursor at the start of the bottom row, the normal screen, a carriage return
-// (a terminal's tab count starts from the cursor again) and the keypad's normal mode.
+// What gives the terminal back after the writer's plain colours, normal character set and
+// normal cursor: the cursor at the start of the bottom row, the normal screen, a carriage
+// return (a terminal's tab count starts from the cursor again) and the keypad's normal mode.
+std::string giveBackBytes(int rows) {
+  std::string s;
+  std::string cup = text("cup");
+  if (!cup.empty()) s += withoutPadding(tiparm(cup.c_str(), rows - 1, 0));
+  if (!text("civis").empty()) s += text("cnorm");
+  s += text("rmcup");
+  s += '\r';
+  s += text("rmkx");
+  return s;
+}
+
 void makeRestoreBytes() {
   ScreenWriter w;
   w.codes = theCodes;
   w.terminalRows = terminalRows;
   writeRestore(w);
-  std::string cup = text("cup");
-  if (!cup.empty()) w.out += withoutPadding(tiparm(cup.c_str(), terminalRows - 1, 0));
-  if (!text("civis").empty()) w.out += text("cnorm");
-  w.out += text("rmcup");
-  w.out += '\r';
-  w.out += text("rmkx");
+  w.out += giveBackBytes(terminalRows);
   size_t length = std::min(w.out.size(), sizeof restoreBytes);
   restoreLength = 0;  // a crash meanwhile writes nothing rather than half of it
   std::memcpy(restoreBytes, w.out.data(), length);
@@ -301,7 +307,7 @@ bool cursesStart(TerminalCodes& codes) {
   bool told = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
   terminalRows = told ? ws.ws_row : std::max(tigetnum("lines"), 1);
   terminalColumns = told ? ws.ws_col : std::max(tigetnum("cols"), 1);
-  writeAll(takeOverBytes(false));
+  writeAll(takeOverBytes(false, terminalRows));
   makeRestoreBytes();
   return true;
 }
@@ -318,6 +324,19 @@ bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes) {
   return true;
 }
 
+bool terminalTakeOverOf(const char* term, int rows, std::string& takeOver, std::string& giveBack) {
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    set_curterm(previous);
+    return false;
+  }
+  takeOver = takeOverBytes(false, rows);
+  giveBack = giveBackBytes(rows);
+  del_curterm(set_curterm(previous));
+  return true;
+}
+
 void cursesEnd() {
   if (!started) return;
   writeAll(std::string_view(restoreBytes, restoreLength));
@@ -327,7 +346,7 @@ void cursesEnd() {
 void cursesResume() {
   if (!started) return;
   setModes(programModes);
-  writeAll(takeOverBytes(true));
+  writeAll(takeOverBytes(true, terminalRows));
 }
 
 void cursesResize(int newRows, int newColumns) {

@@ -6,6 +6,7 @@
 // keys go past the library; its screen level (windows, its own redrawing) is not used, so
 // none of its windows take memory. It is kept apart because the library's header's names
 // (clear, beep, ...) collide with the console's own.
+#include <string>
 #include <vector>
 
 #include "platform/terminal/keymap.h"
@@ -17,6 +18,10 @@ bool cursesStart(TerminalCodes& codes);
 // The codes a terminal description gives, without a terminal (for tests and tools): false
 // when TERM names no known description.
 bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes);
+// What the program sends to take a terminal of that description and height over, and what it
+// sends to give it back after the frame writer's own restore (for tests and tools): false when
+// TERM names no known description.
+bool terminalTakeOverOf(const char* term, int rows, std::string& takeOver, std::string& giveBack);
 // Gives the terminal back: plain colours and a normal cursor, the normal screen and keypad,
 // and the modes it was found in. Safe from a crash handler.
 void cursesEnd();
