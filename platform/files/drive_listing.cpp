@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -40,12 +40,15 @@ Listing readListing(const std::string& directory) {
   }
   struct stat self{};
   bool haveSelf = ::fstat(fd, &self) == 0;
-  std::vector<char> buffer(1 << 20);
+  // Left as allocated, not filled with zeros: only the pages the listing writes become
+  // resident, a few for a small directory rather than the whole megabyte.
+  constexpr size_t bufferSize = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[bufferSize]);
   int injected = ++theFaults.listings == theFaults.failAt ? theFaults.failErrno : 0;
   for (;;) {
     long got = -1;
     if (injected != 0) errno = std::exchange(injected, 0);
-    else got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+    else got = ::syscall(SYS_getdents64, fd, buffer.get(), bufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       // Part of a listing would make the names it lacks read as missing (a letter file taken
@@ -63,7 +66,7 @@ Listing readListing(const std::string& directory) {
         unsigned char type;
         char name[1];
       };
-      const auto* e = reinterpret_cast<const Entry*>(buffer.data() + at);
+      const auto* e = reinterpret_cast<const Entry*>(buffer.get() + at);
       std::string name(e->name);
       if (name == ".") {
         // A file system whose listing numbers differ from what fstat says cannot have its

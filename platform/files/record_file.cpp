@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -299,17 +300,23 @@ std::string getAllBytes(RecordFile& file, long maxBytes, Where w) {
   faultPoint(w);
   std::string bytes;
   constexpr size_t chunk = 1 << 20;
+  // The reads go to a buffer that is not filled first, so that only the pages a read writes
+  // become resident: a letter of a few kilobytes costs a few pages, not the whole megabyte.
+  std::unique_ptr<char[]> buffer;
+  size_t bufferSize = 0;
   while (static_cast<long>(bytes.size()) < maxBytes) {
     size_t done = bytes.size();
     size_t want = std::min(chunk, static_cast<size_t>(maxBytes) - done);
-    bytes.resize(done + want);
-    ssize_t got = ::pread(file.fd, bytes.data() + done, want, static_cast<off_t>(done));
+    if (bufferSize < want) {
+      buffer.reset(new char[want]);
+      bufferSize = want;
+    }
+    ssize_t got = ::pread(file.fd, buffer.get(), want, static_cast<off_t>(done));
     if (got < 0) {
-      bytes.resize(done);
       if (errno == EINTR) continue;
       raiseErrno(errno, w);
     }
-    bytes.resize(done + static_cast<size_t>(got));
+    bytes.append(buffer.get(), static_cast<size_t>(got));
     if (static_cast<size_t>(got) < want) break;  // a short read of a plain file is its end
   }
   operationDone();

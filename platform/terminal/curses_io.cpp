@@ -205,7 +205,7 @@ std::string takeOverBytes(bool again, int rows) {
   if (!again) s += text("enacs");
   s += text("smcup");
   s += formatted2("csr", 0, rows - 1);
-  if (again && !text("civis").empty()) s += text("civis");
+  if (again) s += text("civis").empty() ? text("cnorm") : text("civis");  // the cursor as it was left
   std::string reset = text("sgr0");
   s += reset.empty() ? text("rmacs") : reset;
   s += text("rmir");
