@@ -3,7 +3,8 @@
 
 Runs build/letters (--letters PATH for another) under valgrind's callgrind in the package and
 the 80 x 25 pseudo-terminal of pty_bench.py, goes through the typing session (start, the
-editor, --keys typed keys of words and a word longer than a line, Right moves, the Esc warning and back, a resize and back), has
+editor, --keys typed keys of words and a word longer than a line, Right moves, a paste of
+10,000 bytes, the Esc warning and back, a resize and back), has
 callgrind write what ran, ends the program and writes the sections of the functions that ran
 in the program itself, in the order they first ran, to --out (bench/hot-code.order). The link
 of the program (CMakeLists.txt) lays those sections out together, so that the pages of code
@@ -80,6 +81,9 @@ def main():
         for _ in range(10):
             session.send("<Right>")
             session.drain(0.02)
+        # A paste: many keys read at once, the letter filling up.
+        since = session.send(pty_bench.paste_text(10000).encode())
+        session.wait(lambda s: s.contains("goodbye"), since, args.quiet, 120.0, "paste")
         keys, shown, restore, restored = profile["escape_probe"]
         session.wait(shown, session.send(keys), args.quiet, args.step_timeout, "Esc")
         session.wait(restored, session.send(restore), args.quiet, args.step_timeout, "back from Esc")

@@ -20,6 +20,7 @@
 namespace {
 bool started = false;
 termios shellModes{}, programModes{};  // the terminal's modes as found, and the program's
+bool haveModes = false;                // false: the output is no terminal
 int terminalRows = 0, terminalColumns = 0;  // the terminal's size as last told
 
 // What gives the terminal back, made at start so that a crash handler only writes it.
@@ -39,7 +40,7 @@ void writeAll(std::string_view bytes) {
 // The modes are set once the output written before has gone out, as the terminal's own
 // programs do.
 void setModes(const termios& modes) {
-  while (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  while (haveModes && ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
 
@@ -284,15 +285,11 @@ bool cursesStart(TerminalCodes& codes) {
     std::fprintf(stderr, "letters: this terminal cannot be used (TERM is not known)\n");
     return false;
   }
-  termios found{};
-  if (::tcgetattr(STDOUT_FILENO, &found) != 0) {
-    std::fprintf(stderr, "letters: this terminal cannot be used (its modes cannot be read)\n");
-    return false;
-  }
-  shellModes = found;
   // Keys come one byte at a time as typed, nothing is echoed or turned into a signal, and
-  // output goes out as written.
-  programModes = found;
+  // output goes out as written. (Output that is no terminal, as in the presenter's benchmarks,
+  // has no modes to set or give back.)
+  haveModes = ::tcgetattr(STDOUT_FILENO, &shellModes) == 0;
+  programModes = shellModes;
   programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
   programModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK));
   programModes.c_oflag &= static_cast<tcflag_t>(~ONLCR);
@@ -340,7 +337,7 @@ bool terminalTakeOverOf(const char* term, int rows, std::string& takeOver, std::
 void cursesEnd() {
   if (!started) return;
   writeAll(std::string_view(restoreBytes, restoreLength));
-  ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes);
+  if (haveModes) ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes);
 }
 
 void cursesResume() {
