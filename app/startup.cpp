@@ -35,6 +35,7 @@ void attachTraps() {
 // Start-up up to the main loop. Returns the exit status when the program ends here, or -1
 // when the main loop follows.
 int startUp() {
+  connectFileWaits();
   resetProgram();  // as if the main program had just started us, also after a restart
   console().savedCount = 0;
   attachTraps();
@@ -64,6 +65,10 @@ int startUp() {
   }
 }
 }  // namespace
+
+void connectFileWaits() {
+  setFileWaitHook([](FileWait kind) { beforeWait(kind == FileWait::Lock ? Wait::Lock : Wait::Sync); });
+}
 
 int colourFieldValue(std::string_view field) {
   size_t i = 0;

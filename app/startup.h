@@ -9,6 +9,10 @@
 constexpr int exitNormal = 0;          // returnLevel 0 or less at start-up
 constexpr int exitNotAPackage = 2;     // no init.dat in the working directory
 
+// Gives the file services' waits (a lock another instance holds, a flush to the disk) the
+// program's rule for every wait: the pending frame goes out first. Done at start-up.
+void connectFileWaits();
+
 void readConfiguration();
 void readSharedState();
 void writeSharedState();

@@ -655,7 +655,7 @@ def typing_session(profile, args, env, run):
                     run.figures[name] = (session.wait(lambda s: True, since, args.quiet, args.resize, "redraw after resize") - since) * 1000
                 except Failed:
                     run.notes.append(f"{name[:-5]}: no redraw")
-        run.figures["peak memory (MB)"] = session.peak_memory_mb()
+        run.figures["peak memory, typing (MB)"] = session.peak_memory_mb()
     except Failed as e:
         run.errors.append(str(e))
     finally:
@@ -679,7 +679,7 @@ def paste_session(profile, args, env, run, size):
         stamp = session.wait(lambda s: s.contains("goodbye"), since, args.quiet, args.paste_timeout, name)
         run.figures[name] = (stamp - since) * 1000
         memory = session.peak_memory_mb()
-        run.figures["peak memory (MB)"] = max(memory, run.figures.get("peak memory (MB)", 0))
+        run.figures["peak memory, pastes (MB)"] = max(memory, run.figures.get("peak memory, pastes (MB)", 0))
     except Failed as e:
         run.errors.append(str(e))
     finally:

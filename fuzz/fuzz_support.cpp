@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "app/startup.h"
 #include "help/help_viewer.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/files/drive_listing.h"
 #include "platform/files/record_file.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +61,8 @@ void freshProgram() {
   resetTraps();
   resetProgram();
   fileFaults() = FileFaults{};
+  listingFaults() = ListingFaults{};
+  connectFileWaits();
   resetHelpViewer();
 }
 

@@ -20,6 +20,7 @@
 #include "library/other_letters.h"
 #include "platform/process/chain.h"
 #include "editor/recovery.h"
+#include "platform/files/drive_listing.h"
 #include "platform/files/errors.h"
 #include "platform/process/exit_notes.h"
 #include "support/recovery_files.h"
@@ -648,12 +649,12 @@ TEST_F(LibraryTest, AChangeWhoseDriveCannotBeListedStillFindsEveryFile) {
       LetterBuffer letter;
       letter.clear();
       letter.line(1) = textLine("new");
-      fileFaults() = FileFaults{};
-      fileFaults().failListingAt = failing;
-      fileFaults().failErrno = EIO;
+      listingFaults() = ListingFaults{};
+      listingFaults().failAt = failing;
+      listingFaults().failErrno = EIO;
       auto started = std::chrono::steady_clock::now();
       int code = raisedCode([&] { saveLetterFiles(context(), letter, 1, request); });
-      fileFaults() = FileFaults{};
+      listingFaults() = ListingFaults{};
       EXPECT_EQ(code, 0) << when;
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << when;
       EXPECT_EQ(readFile(unlisted), onlyCopy) << when;

@@ -60,6 +60,29 @@ TEST_F(TerminalEndToEnd, SigtermEndsTheProgramAndRestoresTheTerminal) {
   expectSaneTerminal(run);
 }
 
+// A stop from outside (kill -TSTP) gives the terminal back while the program stands still and
+// takes it again when it goes on, with the whole screen drawn anew. (The pane's shell has no job
+// control, so the kernel does not stop the program itself; the terminal is given back and taken
+// again all the same.)
+TEST_F(TerminalEndToEnd, AStopSignalLeavesTheScreenWholeAndTakingKeys) {
+  SKIP_WITHOUT_E2E();
+  makePackage();
+  E2eRun run(dir);
+  ASSERT_TRUE(run.waitForText("Type the number of your choice"));
+  std::vector<std::string> before = run.screen();
+  run.signal(SIGTSTP);
+  run.signal(SIGCONT);
+  run.keys({"3"});
+  ASSERT_TRUE(run.waitForText("press Enter: 3"));
+  std::vector<std::string> after = run.screen();
+  for (size_t r = 0; r < after.size(); ++r) {
+    if (r == 11) continue;  // the answer typed
+    EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+  }
+  run.keys({"Enter"});
+  EXPECT_TRUE(run.waitForText("Type the name of your document"));
+}
+
 // The kinds of terminal the program meets: its own colours, 8 colours (bright text bold),
 // none (light grounds reversed), and a locale without Unicode (frames in the terminal's
 // line-drawing set). In each the menu shows, the editor takes typing and cursor keys, and a

@@ -10,10 +10,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <utility>
-#include <vector>
-
-#include "platform/files/record_file.h"
 
 namespace {
 
@@ -28,6 +26,7 @@ int held = 0;
 std::map<std::string, Listing> listings;
 std::map<char, std::string> driveDirectories;
 double patience = 10.0;
+ListingFaults theFaults;
 
 
 // Reads the whole directory with getdents64 into a large buffer: a library of thousands of
@@ -41,13 +40,15 @@ Listing readListing(const std::string& directory) {
   }
   struct stat self{};
   bool haveSelf = ::fstat(fd, &self) == 0;
-  std::vector<char> buffer(1 << 20);
-  FileFaults& faults = fileFaults();
-  int injected = ++faults.listings == faults.failListingAt ? faults.failErrno : 0;
+  // Left as allocated, not filled with zeros: only the pages the listing writes become
+  // resident, a few for a small directory rather than the whole megabyte.
+  constexpr size_t bufferSize = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[bufferSize]);
+  int injected = ++theFaults.listings == theFaults.failAt ? theFaults.failErrno : 0;
   for (;;) {
     long got = -1;
     if (injected != 0) errno = std::exchange(injected, 0);
-    else got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+    else got = ::syscall(SYS_getdents64, fd, buffer.get(), bufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       // Part of a listing would make the names it lacks read as missing (a letter file taken
@@ -65,7 +66,7 @@ Listing readListing(const std::string& directory) {
         unsigned char type;
         char name[1];
       };
-      const auto* e = reinterpret_cast<const Entry*>(buffer.data() + at);
+      const auto* e = reinterpret_cast<const Entry*>(buffer.get() + at);
       std::string name(e->name);
       if (name == ".") {
         // A file system whose listing numbers differ from what fstat says cannot have its
@@ -87,7 +88,18 @@ Listing& listingOf(const std::string& directory) {
   return it->second;
 }
 
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
+
+bool sameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+ListingFaults& listingFaults() { return theFaults; }
 
 static void forgetAll() {
   listings.clear();

@@ -10,10 +10,16 @@
 // up in that listing, and a file opened by name is used only when it is the file the listing
 // names (else it is opened again once the client's cache has lapsed). The listing follows the
 // change's own creates, renames and deletions.
+//
+// The record files (record_file.h) ask the listing; the listing asks nothing of them.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Whether two file names are the same name on a drive, which matches names regardless of
+// ASCII case, as the PC's drives did.
+bool sameFileName(std::string_view a, std::string_view b);
 
 // What the listing says stands at a name.
 struct ListedName {
@@ -57,3 +63,12 @@ void noteRemoved(const std::string& directory, const std::string& name);
 // How long a file opened by name may still be a replaced version before the change gives up
 // (a shared file system whose caches last longer than this is set up wrongly for sharing).
 double& currentNamesPatienceSeconds();  // 10 s
+
+// Test seam: listing number failAt (counting every directory listed from 1) fails with
+// failErrno, as a shared drive's server may fail it; -1 never.
+struct ListingFaults {
+  long failAt = -1;
+  int failErrno = 0;
+  long listings = 0;
+};
+ListingFaults& listingFaults();

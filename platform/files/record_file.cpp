@@ -11,15 +11,20 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "platform/files/drive_listing.h"
 #include "platform/files/errors.h"
-#include "platform/terminal/keyboard.h"
 
 namespace {
 FileFaults theFaults;
+void (*waitHook)(FileWait) = nullptr;
+
+void beforeFileWait(FileWait kind) {
+  if (waitHook) waitHook(kind);
+}
 
 // Counts one file operation for the test seam; returns the errno it is to fail with, or 0.
 int countOperation() {
@@ -156,7 +161,7 @@ int openCurrent(const std::string& host, int flags, Where w, struct stat* opened
   for (bool first = true;; first = false) {
     if (!first) {
       if (Clock::now() >= giveUp) raiseError(errMediaError, w);
-      beforeWait(Wait::Lock);
+      beforeFileWait(FileWait::Lock);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::optional<ListedName> listed = listedName(directory, name);
@@ -223,6 +228,8 @@ RecordFile openWith(std::string_view path, int recordLength, int flags, Where w)
 }  // namespace
 
 FileFaults& fileFaults() { return theFaults; }
+
+void setFileWaitHook(void (*hook)(FileWait kind)) { waitHook = hook; }
 
 int countedFileOperation() { return countOperation(); }
 
@@ -293,17 +300,23 @@ std::string getAllBytes(RecordFile& file, long maxBytes, Where w) {
   faultPoint(w);
   std::string bytes;
   constexpr size_t chunk = 1 << 20;
+  // The reads go to a buffer that is not filled first, so that only the pages a read writes
+  // become resident: a letter of a few kilobytes costs a few pages, not the whole megabyte.
+  std::unique_ptr<char[]> buffer;
+  size_t bufferSize = 0;
   while (static_cast<long>(bytes.size()) < maxBytes) {
     size_t done = bytes.size();
     size_t want = std::min(chunk, static_cast<size_t>(maxBytes) - done);
-    bytes.resize(done + want);
-    ssize_t got = ::pread(file.fd, bytes.data() + done, want, static_cast<off_t>(done));
+    if (bufferSize < want) {
+      buffer.reset(new char[want]);
+      bufferSize = want;
+    }
+    ssize_t got = ::pread(file.fd, buffer.get(), want, static_cast<off_t>(done));
     if (got < 0) {
-      bytes.resize(done);
       if (errno == EINTR) continue;
       raiseErrno(errno, w);
     }
-    bytes.resize(done + static_cast<size_t>(got));
+    bytes.append(buffer.get(), static_cast<size_t>(got));
     if (static_cast<size_t>(got) < want) break;  // a short read of a plain file is its end
   }
   operationDone();
@@ -330,14 +343,14 @@ void closeRecordFile(RecordFile& file) {
 }
 
 int flushToDisk(int fd) {
-  beforeWait(Wait::Sync);
+  beforeFileWait(FileWait::Sync);
   // Some file systems cannot flush a directory (EINVAL); their renames are as safe as they get.
   return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
 }
 
 namespace {
 int lockWaiting(int fd, int operation, double patienceSeconds) {
-  beforeWait(Wait::Lock);
+  beforeFileWait(FileWait::Lock);
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::duration<double>(patienceSeconds);
   for (;;) {
@@ -539,11 +552,4 @@ void setInt16(std::string& record, size_t offset, int16_t value) {
   auto bits = static_cast<uint16_t>(value);
   record[offset] = static_cast<char>(bits & 0xFF);
   record[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-bool sameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
 }

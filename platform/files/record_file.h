@@ -41,9 +41,6 @@ void renameFile(std::string_view from, std::string_view to, Where w = Where::cur
 // Opens an existing file for reading only; false when it is missing or unreadable (raises nothing).
 bool readWholeFile(std::string_view path, std::string& out, long maxBytes);
 bool fileExists(std::string_view path);
-// Whether two file names are the same name on a drive, which matches names regardless of
-// ASCII case, as the PC's drives did.
-bool sameFileName(std::string_view a, std::string_view b);
 // True when anything at all stands at the name: a file, a directory, a FIFO, a link (also one
 // that leads nowhere). A name that is taken is never given to a new file.
 bool nameTaken(std::string_view path);
@@ -64,8 +61,11 @@ RecordFile createNewRecordFile(std::string_view path, int recordLength, Where w 
 void syncRecordFile(RecordFile& file, Where w = Where::current());
 void syncDrive(std::string_view path, Where w = Where::current());  // flush the directory holding path
 
-// The waits of the file system. Like every wait, each shows the pending frame first
-// (beforeWait), so a message drawn before it is on the terminal while it lasts.
+// The waits of the file system. Each begins with the wait hook, which the program sets at
+// start-up to show the pending frame, so that a message drawn before the wait is on the
+// terminal while it lasts. These services know no screen: without a hook they just wait.
+enum class FileWait { Lock, Sync };
+void setFileWaitHook(void (*hook)(FileWait kind));  // nullptr: none
 // Flushes an open file (or directory) to the disk: 0, or the errno of fsync (EINVAL, a file
 // system that cannot, is 0). Raises nothing.
 int flushToDisk(int fd);
@@ -89,15 +89,12 @@ void setInt16(std::string& record, size_t offset, int16_t value);
 // delete, rename, create and sync from 1, a whole read or write as one) fails with failErrno; -1 never.
 // With killAfter set, the process kills itself with SIGKILL right after operation number
 // killAfter has been done (crash tests run the real code in a child process).
-// Listings of drive directories (drive_listing.h) are counted apart: listing number
-// failListingAt fails with failErrno.
+// Listings of drive directories have a seam of their own (listingFaults() in drive_listing.h).
 struct FileFaults {
   long failAt = -1;
   int failErrno = 0;
   long killAfter = -1;
   long operations = 0;
-  long failListingAt = -1;
-  long listings = 0;
 };
 FileFaults& fileFaults();
 // The same seam for a file operation made outside these services (a kept letter moved aside):

@@ -2,23 +2,47 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #undef bell  // term.h names every capability as a macro; this one is a field of the codes
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
-SCREEN* theScreen = nullptr;
+bool started = false;
+termios shellModes{}, programModes{};  // the terminal's modes as found, and the program's
+bool haveModes = false;                // false: the output is no terminal
+int terminalRows = 0, terminalColumns = 0;  // the terminal's size as last told
 
 // What gives the terminal back, made at start so that a crash handler only writes it.
-char restoreBytes[128];
+char restoreBytes[256];
 size_t restoreLength = 0;
+
+// Writes all of bytes to the terminal (only system calls: also from a crash handler).
+void writeAll(std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// The modes are set once the output written before has gone out, as the terminal's own
+// programs do.
+void setModes(const termios& modes) {
+  while (haveModes && ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
 
 // A string capability without its padding (delays in "$<...>"; a pseudo-terminal needs none).
 std::string withoutPadding(const char* s) {
@@ -110,6 +134,11 @@ std::string formatted(const char* name, int a) {
   return s ? withoutPadding(tiparm(s, a)) : std::string{};
 }
 
+std::string formatted2(const char* name, int a, int b) {
+  const char* s = capability(name);
+  return s ? withoutPadding(tiparm(s, a, b)) : std::string{};
+}
+
 // The description's cursor address formatted (tiparm needs no terminal set up).
 std::string absoluteMove(const std::string& cup, int row, int col) {
   return cup.empty() ? std::string{} : withoutPadding(tiparm(cup.c_str(), row, col));
@@ -166,11 +195,51 @@ void takeLineDrawing(TerminalCodes& codes) {
 
 TerminalCodes theCodes;
 
-void makeRestoreBytes(int rows) {
+// What takes the terminal over for the screens, or takes it again after it was given back
+// (again): the alternate screen, the whole screen as the scrolling region, plain colours,
+// insert mode off, lines that wrap at the right margin as the description has them, the
+// keypad's application mode (the key strings are written for it) and the cursor hidden until
+// the first frame shows it; a terminal that can neither hide nor show it is cleared instead.
+std::string takeOverBytes(bool again, int rows) {
+  std::string s;
+  if (again) s += text("smkx");
+  if (!again) s += text("enacs");
+  s += text("smcup");
+  s += formatted2("csr", 0, rows - 1);
+  if (again) s += text("civis").empty() ? text("cnorm") : text("civis");  // the cursor as it was left
+  std::string reset = text("sgr0");
+  s += reset.empty() ? text("rmacs") : reset;
+  s += text("rmir");
+  if (!text("smam").empty() && !text("rmam").empty()) s += tigetflag("am") > 0 ? text("smam") : text("rmam");
+  if (!again) {
+    s += text("smkx");
+    if (!text("civis").empty()) s += text("civis");
+    else if (text("cnorm").empty()) s += text("clear");
+  }
+  if (again) s += text("clear");
+  return s;
+}
+
+// What gives the terminal back after the writer's plain colours, normal character set and
+// normal cursor: the cursor at the start of the bottom row, the normal screen, a carriage
+// return (a terminal's tab count starts from the cursor again) and the keypad's normal mode.
+std::string giveBackBytes(int rows) {
+  std::string s;
+  std::string cup = text("cup");
+  if (!cup.empty()) s += withoutPadding(tiparm(cup.c_str(), rows - 1, 0));
+  if (!text("civis").empty()) s += text("cnorm");
+  s += text("rmcup");
+  s += '\r';
+  s += text("rmkx");
+  return s;
+}
+
+void makeRestoreBytes() {
   ScreenWriter w;
   w.codes = theCodes;
-  w.terminalRows = rows;
+  w.terminalRows = terminalRows;
   writeRestore(w);
+  w.out += giveBackBytes(terminalRows);
   size_t length = std::min(w.out.size(), sizeof restoreBytes);
   restoreLength = 0;  // a crash meanwhile writes nothing rather than half of it
   std::memcpy(restoreBytes, w.out.data(), length);
@@ -220,24 +289,32 @@ void takeCodes(TerminalCodes& codes, bool unicode) {
 bool cursesStart(TerminalCodes& codes) {
   // Only the character type matters here (UTF-8 or not); the other categories stay "C".
   std::setlocale(LC_CTYPE, "");
-  theScreen = newterm(nullptr, stdout, stdin);
-  if (!theScreen) {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     std::fprintf(stderr, "letters: this terminal cannot be used (TERM is not known)\n");
     return false;
   }
-  set_term(theScreen);
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);  // the cursor keys in the mode the key strings are written for
-  // ncurses keeps what it sends at start (the alternate screen, the line-drawing set made
-  // ready, the scrolling region, ...) in a buffer of its own, which goes out only when it
-  // changes the cursor's visibility, updates the screen or ends: the cursor is hidden here,
-  // so that all of it reaches the terminal before the first frame.
-  if (curs_set(0) == ERR && curs_set(1) == ERR) doupdate();
+  // Keys come one byte at a time as typed, nothing is echoed or turned into a signal, and
+  // output goes out as written. (Output that is no terminal, as in the presenter's benchmarks,
+  // has no modes to set or give back.)
+  haveModes = ::tcgetattr(STDOUT_FILENO, &shellModes) == 0;
+  programModes = shellModes;
+  programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
+  programModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK));
+  programModes.c_oflag &= static_cast<tcflag_t>(~ONLCR);
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  setModes(programModes);
+  started = true;
   takeCodes(codes, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
   theCodes = codes;
-  makeRestoreBytes(LINES);
+  // The size as the terminal says it, else as its description does.
+  winsize ws{};
+  bool told = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+  terminalRows = told ? ws.ws_row : std::max(tigetnum("lines"), 1);
+  terminalColumns = told ? ws.ws_col : std::max(tigetnum("cols"), 1);
+  writeAll(takeOverBytes(false, terminalRows));
+  makeRestoreBytes();
   return true;
 }
 
@@ -253,28 +330,36 @@ bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes) {
   return true;
 }
 
-void cursesEnd() {
-  if (!theScreen) return;
-  for (size_t done = 0; done < restoreLength;) {
-    ssize_t n = ::write(STDOUT_FILENO, restoreBytes + done, restoreLength - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+bool terminalTakeOverOf(const char* term, int rows, std::string& takeOver, std::string& giveBack) {
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    set_curterm(previous);
+    return false;
   }
-  endwin();
+  takeOver = takeOverBytes(false, rows);
+  giveBack = giveBackBytes(rows);
+  del_curterm(set_curterm(previous));
+  return true;
+}
+
+void cursesEnd() {
+  if (!started) return;
+  writeAll(std::string_view(restoreBytes, restoreLength));
+  if (haveModes) ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes);
 }
 
 void cursesResume() {
-  if (!theScreen) return;
-  reset_prog_mode();
-  // ncurses takes the alternate screen and keypad mode back on its next update.
-  clearok(curscr, TRUE);
-  doupdate();
+  if (!started) return;
+  setModes(programModes);
+  writeAll(takeOverBytes(true, terminalRows));
 }
 
-void cursesResize(int rows, int cols) {
-  if (!theScreen || rows <= 0 || cols <= 0) return;
-  resize_term(rows, cols);
-  makeRestoreBytes(rows);
+void cursesResize(int newRows, int newColumns) {
+  if (!started || newRows <= 0 || newColumns <= 0) return;
+  terminalRows = newRows;
+  terminalColumns = newColumns;
+  makeRestoreBytes();
 }
 
 std::string clipboardCode(const std::string& clipboardSet, const std::string& base64) {
@@ -282,8 +367,8 @@ std::string clipboardCode(const std::string& clipboardSet, const std::string& ba
   return withoutPadding(tiparm(clipboardSet.c_str(), "c", base64.c_str()));
 }
 
-int cursesRows() { return LINES; }
-int cursesColumns() { return COLS; }
+int cursesRows() { return terminalRows; }
+int cursesColumns() { return terminalColumns; }
 
 std::vector<KeySequence> cursesKeyStrings() {
   std::vector<KeySequence> strings;

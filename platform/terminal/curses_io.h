@@ -1,9 +1,11 @@
 #pragma once
-// The thin layer over ncurses that the terminal presenter uses: ncurses sets the terminal up
-// (its description, raw keys without echo, keypad mode, the alternate screen) and gives it
-// back; drawing and reading keys go past it, with the control strings and key strings taken
-// from the description here. It is kept apart because the ncurses header's names (clear,
-// beep, ...) collide with the console's own.
+// The thin layer over the terminal library (ncurses' terminfo level) that the terminal
+// presenter uses: the terminal's description gives the control strings and key strings, and
+// here the terminal is taken over for the screens (raw keys without echo, keypad mode, the
+// alternate screen, the scrolling region) and given back as it was found. Drawing and reading
+// keys go past the library; its screen level (windows, its own redrawing) is not used, so
+// none of its windows take memory. It is kept apart because the library's header's names
+// (clear, beep, ...) collide with the console's own.
 #include <string>
 #include <vector>
 
@@ -16,8 +18,12 @@ bool cursesStart(TerminalCodes& codes);
 // The codes a terminal description gives, without a terminal (for tests and tools): false
 // when TERM names no known description.
 bool terminalCodesOf(const char* term, bool unicode, TerminalCodes& codes);
-// Gives the terminal back: plain colours and a normal cursor, then endwin. Safe from a crash
-// handler.
+// What the program sends to take a terminal of that description and height over, and what it
+// sends to give it back after the frame writer's own restore (for tests and tools): false when
+// TERM names no known description.
+bool terminalTakeOverOf(const char* term, int rows, std::string& takeOver, std::string& giveBack);
+// Gives the terminal back: plain colours and a normal cursor, the normal screen and keypad,
+// and the modes it was found in. Safe from a crash handler.
 void cursesEnd();
 void cursesResume();  // take it again after cursesEnd(); the screen is then to be drawn anew
 void cursesResize(int rows, int cols);

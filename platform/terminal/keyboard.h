@@ -37,9 +37,9 @@ struct ScriptEnded {};
 
 // The one rule that keeps the terminal up to date: before any wait, the terminal shows what
 // the memory screen holds. Every service of the platform that can block calls this first -
-// the key wait (when no key is waiting), pauses, the library lock (lockExclusively), file
-// syncs (flushToDisk), the printer (opening it, and every wait for it to take more) and
-// chaining - and restoreTerminal() sends the last frame itself before it gives the terminal
+// the key wait (when no key is waiting), pauses, the library lock (lockExclusively) and file
+// syncs (flushToDisk) through the file wait hook the program sets at start-up, the printer
+// (opening it, and every wait for it to take more) and chaining - and restoreTerminal() sends the last frame itself before it gives the terminal
 // back (at the end, for a signal, before the exec of a chain). So a screen only draws, and
 // whatever it drew is on the terminal for as long as the work that follows lasts; a new
 // screen, or a new kind of work that waits through these services, needs nothing more. Except

@@ -224,7 +224,8 @@ void takeNewSize() {
   sendFrame(true);
 }
 
-// Acts on the signals that arrived: a resize redraws, a request to end ends the program.
+// Acts on the signals that arrived: a resize redraws, a request to end ends the program, a
+// stop stops it.
 void handleSignals() {
   if (int sig = endSignal) {
     endSignal = 0;
@@ -304,8 +305,13 @@ void installSignalHandlers() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = onEnd;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = onSuspend;
-  sigaction(SIGTSTP, &sa, nullptr);
+  // A stop from outside gives the terminal back first, unless whoever started the program
+  // made it ignore stops.
+  struct sigaction found{};
+  if (sigaction(SIGTSTP, nullptr, &found) == 0 && found.sa_handler == SIG_DFL) {
+    sa.sa_handler = onSuspend;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
   sa.sa_handler = onCrash;
   for (size_t i = 0; i < sizeof crashSignals / sizeof crashSignals[0]; ++i)
     sigaction(crashSignals[i], &sa, &crashPrevious[i]);

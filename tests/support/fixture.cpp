@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "app/startup.h"
 #include "platform/terminal/console.h"
 #include "platform/process/exit_notes.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/files/drive_listing.h"
 #include "platform/files/record_file.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +61,8 @@ void PackageTest::SetUp() {
   resetTraps();
   resetProgram();
   fileFaults() = FileFaults{};
+  listingFaults() = ListingFaults{};
+  connectFileWaits();
   forgetExitNotes();
 }
 
@@ -71,6 +75,7 @@ void PackageTest::TearDown() {
   device() = Device{};
   resetTraps();
   fileFaults() = FileFaults{};
+  listingFaults() = ListingFaults{};
 }
 
 void PackageTest::makePackage(const PackageSettings& s) {
