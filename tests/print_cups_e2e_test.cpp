@@ -26,6 +26,7 @@
 #include "support/cups_server.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
+#include "support/pdf_text.h"
 #include "support/spooler.h"
 
 namespace {
@@ -81,19 +82,6 @@ struct PdfPage {
   std::vector<std::string> lines;
   double edge = 1e9;
 };
-
-std::string collapsed(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 double attribute(const std::string& tag, const std::string& name) {
   size_t at = tag.find(name + "=\"");
@@ -928,24 +916,32 @@ TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
   EXPECT_EQ(pages[0].lines, pageLines({"Stored first line", "Stored second line"}, 1));
 }
 
-// The copies attribute of each job of a queue, as the server keeps it ("copies (integer) = 3").
-std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
-  const fs::path file = scratch / "copies.test";
+// One attribute of every job of a queue as the server keeps it ("copies (integer) = 3" gives
+// "3 "), in the order of the jobs.
+std::string jobAttribute(const CupsServer& cups, const std::string& queue, const fs::path& scratch,
+                         const std::string& attribute) {
+  const fs::path file = scratch / (attribute + ".test");
   {
     std::ofstream out(file);
-    out << "{\n NAME \"copies\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+    out << "{\n NAME \"" << attribute << "\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
            " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
            " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
-           " ATTR keyword requested-attributes job-id,copies\n STATUS successful-ok\n DISPLAY copies\n}\n";
+           " ATTR keyword requested-attributes job-id,"
+        << attribute << "\n STATUS successful-ok\n DISPLAY " << attribute << "\n}\n";
   }
   std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
   std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
-  std::string copies;
+  std::string values;
   std::stringstream lines(out);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("copies") != std::string::npos && line.find('=') != std::string::npos)
-      copies += collapsed(line.substr(line.find('=') + 1)) + " ";
-  return copies;
+    if (line.find(attribute) != std::string::npos && line.find('=') != std::string::npos)
+      values += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return values;
+}
+
+// The copies attribute of each job of a queue.
+std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  return jobAttribute(cups, queue, scratch, "copies");
 }
 
 // The printer and copies are chosen at the print question: Down offers the server's queues, LPT1
@@ -1027,25 +1023,9 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
   EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
 }
 
-// The state of every job of a queue as the server keeps it, by name (pending, processing,
-// canceled, aborted, completed), in the order of the jobs.
+// The state of every job of a queue by name (pending, processing, canceled, aborted, completed).
 std::string jobStates(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
-  const fs::path file = scratch / "states.test";
-  {
-    std::ofstream out(file);
-    out << "{\n NAME \"states\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
-           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
-           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
-           " ATTR keyword requested-attributes job-id,job-state\n STATUS successful-ok\n DISPLAY job-state\n}\n";
-  }
-  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
-  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
-  std::string states;
-  std::stringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("job-state") != std::string::npos && line.find('=') != std::string::npos)
-      states += collapsed(line.substr(line.find('=') + 1)) + " ";
-  return states;
+  return jobAttribute(cups, queue, scratch, "job-state");
 }
 
 // F10 while the program waits for the server to take the pages, the server having stopped
