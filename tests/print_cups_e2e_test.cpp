@@ -968,11 +968,22 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     ASSERT_TRUE(run.waitForText("COPIES: " + std::string(2 - copies.size(), ' ') + copies));
     run.keys({"Enter"});
   };
-  {
-    E2eRun run(dir, cups.environment());
+  // The list's print question for the first letter, from the main menu; and back out of the
+  // program from the list.
+  const auto askToPrint = [&](E2eRun& run) {
     ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
     run.keys({"1", "Enter"});
     startPrinting(run, 1);
+  };
+  const auto leave = [](E2eRun& run) {
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  };
+  {
+    E2eRun run(dir, cups.environment());
+    askToPrint(run);
     EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << "the default" << run.row(22);
     run.keys({"Escape"});
     chooseAndPrint(run, "QUEUE other", "3");
@@ -980,16 +991,11 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     EXPECT_EQ(cups.documents().size(), 1u) << "one job";
     EXPECT_EQ(jobCopies(cups, "other", dir / "scratch"), "3 ");
     EXPECT_FALSE(fs::exists(dir / "LPT1"));
-    run.keys({"Escape"});
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"Escape"});
-    EXPECT_EQ(run.waitForExit(), 0);
+    leave(run);
   }
   {
     E2eRun run(dir, cups.environment());
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrint(run);
     EXPECT_NE(run.row(22).find("PRINTER: QUEUE other "), std::string::npos) << "kept" << run.row(22);
     EXPECT_NE(run.row(22).find("COPIES:  3"), std::string::npos) << run.row(22);
     run.keys({"Escape"});
@@ -998,15 +1004,10 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     for (int i = 0; i < 100 && readFile("LPT1").size() < 2 * output.size(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(readFile("LPT1"), output + output) << "the pages twice";
-    run.keys({"Escape"});
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"Escape"});
-    EXPECT_EQ(run.waitForExit(), 0);
+    leave(run);
   }
   E2eRun run(dir, cups.environment());
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrint(run);
   EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << run.row(22);
   EXPECT_NE(run.row(22).find("COPIES:  2"), std::string::npos) << run.row(22);
   // A PDF file in the package directory, named for the letter.
