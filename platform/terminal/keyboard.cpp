@@ -139,16 +139,15 @@ Key readKey() {
       beep();  // the terminal became too small while the key waited
       continue;
     }
+    // Esc is never text: inside a paste it is a person's key, and it also closes a paste whose
+    // end mark was lost (keys that come while the terminal is too small are dropped, marks too),
+    // so that no screen is left waiting for the end of a paste.
+    if (k == keyEsc) paste.inside = false;
+    paste.lastPasted = paste.inside;
     if (editingKeysTaken) {
-      paste.lastPasted = paste.inside;
       if (paste.inside) return k;  // the editor's paste takes it as text, never as a command
     } else {
       k = plainMove(k);
-      // Esc is never text: inside a paste it is a person's key, and it also closes a paste whose
-      // end mark was lost (keys that come while the terminal is too small are dropped, marks
-      // too), so that a question is never left without a way out.
-      if (k == keyEsc) paste.inside = false;
-      paste.lastPasted = paste.inside;
       if (paste.inside) {
         if (k == keyEnter || k == '\n' || k == '\t') {
           paste.lineEndWaiting = paste.gaveText && paste.lineEnds == PastedLineEnds::Blanks;
@@ -275,7 +274,7 @@ void checkTraps() {
   bool inside = paste.inside;
   for (auto it = typeAhead.begin(); it != typeAhead.end(); ++it) {
     if (*it == keyPasteStart || *it == keyPasteEnd) inside = *it == keyPasteStart;
-    if (*it == keyEsc && !editingKeysTaken) inside = false;
+    if (*it == keyEsc) inside = false;
     if (inside) continue;
     int f = trapOf(*it);
     if (f == 0) continue;

@@ -72,7 +72,8 @@ bool keyReadAhead();
 // as on the PC, and the marks are dropped: the text between them reads as typed, but its line
 // ends are blanks (a run of them one blank, none before or after the text) and its other control
 // keys and function keys are left out, so that no paste answers a question, presses Enter or Esc
-// or runs a trap in the person's place. Esc closes a paste whose end mark was lost.
+// or runs a trap in the person's place. Esc, in every wait, closes a paste whose end mark was
+// lost (the editor's paste ends there too).
 void setEditingKeys(bool taken);
 // A Shift move as its plain move (keyShiftUp as keyUp ...); every other key as it is.
 Key plainMove(Key k);
