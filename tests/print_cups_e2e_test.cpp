@@ -153,6 +153,13 @@ void startPrinting(E2eRun& run, int place) {
   ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
 }
 
+// From the main menu, the print question of the standard library's first letter.
+void askToPrintTheFirstLetter(E2eRun& run) {
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
+}
+
 class CupsEndToEnd : public LibraryTest, public ::testing::WithParamInterface<Sheet> {
  protected:
   void SetUp() override {
@@ -560,9 +567,7 @@ TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
     run.keys({"Enter"});
     ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
@@ -634,9 +639,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
     std::vector<std::string> env = cups.environment();
     env.push_back("LETTERS_PRINTER=" + r.queue);
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     run.keys({"Enter"});
     ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.")) << cups.errorLog();
     expectPrinterBox(run, r.reason);
@@ -645,9 +648,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
     if (!r.mends.empty()) {
       ASSERT_EQ(runTool(r.mends, cups.environment()).status, 0);
       run.keys({"Enter"});
-      ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-      run.keys({"1", "Enter"});
-      startPrinting(run, 1);
+      askToPrintTheFirstLetter(run);
       run.keys({"Enter"});
       ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << cups.report("a4");
       ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
@@ -661,9 +662,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
   std::vector<std::string> env = cups.environment();
   env.push_back("LETTERS_PRINTER=a4");
   E2eRun run(dir, env);
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print."));
   expectPrinterBox(run, "the print server " + server + " cannot be reached");
@@ -718,9 +717,7 @@ TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
         s.paused ? cups.environment() : std::vector<std::string>{"CUPS_SERVER=" + silentServer};
     env.push_back("LETTERS_PRINTER=a4");
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     if (s.paused) {
       ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
     }
@@ -748,9 +745,7 @@ TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
 
   // Left alone: the printer box after 10 seconds, with the reason.
   E2eRun run(dir, {"CUPS_SERVER=" + silentServer, "LETTERS_PRINTER=a4"});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   const auto started = Clock::now();
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.", 15000));
@@ -823,9 +818,7 @@ TEST_F(QueuePrinting, TheJobsPaperIsTheQueuesOwn) {
     env.push_back("LETTERS_PRINTER=" + std::string(q.name));
     env.push_back("PAPERSIZE=legal");  // the machine's paper, which a queue's own overrides
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     run.keys({"Enter"});
     // The server has the document once the program is back at the list (whether the printer
     // behind the queue takes it is the server's business).
@@ -968,13 +961,7 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     ASSERT_TRUE(run.waitForText("COPIES: " + std::string(2 - copies.size(), ' ') + copies));
     run.keys({"Enter"});
   };
-  // The list's print question for the first letter, from the main menu; and back out of the
-  // program from the list.
-  const auto askToPrint = [&](E2eRun& run) {
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
-  };
+  // Back out of the program from the list.
   const auto leave = [](E2eRun& run) {
     run.keys({"Escape"});
     ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
@@ -983,7 +970,7 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
   };
   {
     E2eRun run(dir, cups.environment());
-    askToPrint(run);
+    askToPrintTheFirstLetter(run);
     EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << "the default" << run.row(22);
     run.keys({"Escape"});
     chooseAndPrint(run, "QUEUE other", "3");
@@ -995,7 +982,7 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
   }
   {
     E2eRun run(dir, cups.environment());
-    askToPrint(run);
+    askToPrintTheFirstLetter(run);
     EXPECT_NE(run.row(22).find("PRINTER: QUEUE other "), std::string::npos) << "kept" << run.row(22);
     EXPECT_NE(run.row(22).find("COPIES:  3"), std::string::npos) << run.row(22);
     run.keys({"Escape"});
@@ -1007,7 +994,7 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     leave(run);
   }
   E2eRun run(dir, cups.environment());
-  askToPrint(run);
+  askToPrintTheFirstLetter(run);
   EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << run.row(22);
   EXPECT_NE(run.row(22).find("COPIES:  2"), std::string::npos) << run.row(22);
   // A PDF file in the package directory, named for the letter.
@@ -1046,9 +1033,7 @@ TEST_F(QueuePrinting, AStopWhileTheServerHoldsThePagesCancelsTheJob) {
   std::vector<std::string> env = cups.environment();
   env.push_back("LETTERS_PRINTER=a4");
   E2eRun run(dir, env);
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   // The program held until the job is made, then the server held and the program let go: it
   // sends the pages and waits for the server to take them.
   ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
