@@ -540,6 +540,27 @@ bool waitForHelpers(const fs::path& dir, int count, int timeoutMs) {
   }
 }
 
+// Enter at the print question while the server is held: the helper is started and waits on it.
+void printWithTheServerHeld(E2eRun& run, const CupsServer& cups, const fs::path& dir) {
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  run.keys({"Enter"});
+  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
+}
+
+// Then the program held where it waits for the job, and the server let go until it has made
+// it; program is the program's pid.
+void holdTheProgramUntilTheJobIsMade(E2eRun& run, const CupsServer& cups, int& program) {
+  program = run.pid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  bool made = false;
+  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
+  ASSERT_TRUE(made) << cups.report("a4");
+}
+
 // The program ended in the middle of a job: killed or told to end while the job is being
 // created on a server slow to answer, or killed once the job is created and before its end.
 // The job is cancelled, nothing is printed, and the helper ends on its own.
@@ -568,20 +589,11 @@ TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
     SCOPED_TRACE(e.name);
     E2eRun run(dir, env);
     askToPrintTheFirstLetter(run);
-    ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
-    run.keys({"Enter"});
-    ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
+    ASSERT_NO_FATAL_FAILURE(printWithTheServerHeld(run, cups, dir));
     if (e.created) {
       // The program held where it waits for the job; the server makes it.
-      const int program = run.pid();
-      ASSERT_GT(program, 0);
-      ASSERT_EQ(::kill(program, SIGSTOP), 0);
-      ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
-      bool made = false;
-      for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-        made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
-      ASSERT_TRUE(made) << cups.report("a4");
+      int program = -1;
+      ASSERT_NO_FATAL_FAILURE(holdTheProgramUntilTheJobIsMade(run, cups, program));
     }
     run.signal(e.sig);
     EXPECT_TRUE(run.waitForExit(5000).has_value());
@@ -1036,18 +1048,9 @@ TEST_F(QueuePrinting, AStopWhileTheServerHoldsThePagesCancelsTheJob) {
   askToPrintTheFirstLetter(run);
   // The program held until the job is made, then the server held and the program let go: it
   // sends the pages and waits for the server to take them.
-  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
-  run.keys({"Enter"});
-  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int program = run.pid();
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(::kill(program, SIGSTOP), 0);
-  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
-  bool made = false;
-  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
-  ASSERT_TRUE(made) << cups.report("a4");
+  ASSERT_NO_FATAL_FAILURE(printWithTheServerHeld(run, cups, dir));
+  int program = -1;
+  ASSERT_NO_FATAL_FAILURE(holdTheProgramUntilTheJobIsMade(run, cups, program));
   ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
   ASSERT_EQ(::kill(program, SIGCONT), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // pages drawn and sent; no answer
