@@ -110,11 +110,13 @@ Step pasteClipboard() {
 }
 
 // The terminal's paste: everything up to its end mark, however many reads it takes, goes in
-// as one paste, in either typing mode.
+// as one paste, in either typing mode. Esc ends it too, taken for nothing else: the end mark
+// of a paste that arrived while the terminal was too small is lost, and the person's Esc then
+// shows what came.
 Step terminalPaste() {
   std::string typed;
   EditingKeysTaken editingKeys;  // to see its end
-  for (Key k = waitKey(); k != keyPasteEnd; k = waitKey()) {
+  for (Key k = waitKey(); k != keyPasteEnd && k != keyEsc; k = waitKey()) {
     if (k == keyPasteStart || isExtended(k) || typed.size() >= pasteLimit) continue;
     typed += static_cast<char>(k);
   }

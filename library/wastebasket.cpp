@@ -273,7 +273,7 @@ int undeleteLetters(const std::optional<std::string>& title, std::FILE* out, std
       std::fprintf(out, "%s\t%s\t%s\t%d line%s\n", when, k.letter->keptFrom == standardLibrary ? "standard" : "personal",
                    shown(trimmed(k.letter->title)).c_str(), k.letter->lines, k.letter->lines == 1 ? "" : "s");
     }
-    std::fprintf(out, "%zu letter%s in %s, newest first; bring one back with: %s --undelete TITLE\n", names.size(),
+    std::fprintf(out, "%zu letter%s in %s, newest first; bring one back with: %s --undelete 'TITLE'\n", names.size(),
                  names.size() == 1 ? "" : "s", printableText(wastebasketDirectory()).c_str(), ownCommand().c_str());
     return exitTransferDone;
   }

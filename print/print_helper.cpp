@@ -1,9 +1,9 @@
+// Starting the print helper for a job or a run of its own, feeding it, and ending it.
 #include "print/print_helper.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,76 +11,24 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
-extern char** environ;
+#include "platform/process/helper_program.h"
 
 namespace {
-constexpr auto endPatience = std::chrono::seconds(2);
+constexpr auto endPatience = std::chrono::milliseconds(2000);
 constexpr auto stopPatience = std::chrono::milliseconds(300);
 
-// A descriptor moved above the standard ones and descriptor 3, close-on-exec.
-int raised(int fd) {
-  if (fd < 0 || fd > 3) return fd;
-  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
-  ::close(fd);
-  return moved;
-}
-
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// Spawns the helper with the given descriptors as its 0, 1, 2 and (when >= 0) 3, in a session
-// of its own, with the signals as a new program has them.
+// Spawns the helper with the given descriptors as its 0, 1, 2 and (when >= 0) 3.
 pid_t spawn(const std::vector<std::string>& arguments, int in, int out, int err, int control, std::string& why) {
-  std::string path = printHelperPath();
-  std::vector<char*> argv;
-  argv.push_back(path.data());
-  std::vector<std::string> copy = arguments;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, err, 2);
-  if (control >= 0) posix_spawn_file_actions_adddup2(&actions, control, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    why = "the print helper " + path + " cannot be started (" + std::strerror(rc) + ")";
-    return -1;
-  }
+  const std::string path = printHelperPath();
+  int error = 0;
+  pid_t pid = spawnHelperProgram(path, arguments, in, out, err, control, error);
+  if (pid < 0) why = "the print helper " + path + " cannot be started (" + std::strerror(error) + ")";
   return pid;
 }
-
-int devNull() { return raised(::open("/dev/null", O_RDWR | O_CLOEXEC)); }
 }  // namespace
 
-std::string printHelperPath() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    std::string exe(self, static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    if (slash != std::string::npos) dir = exe.substr(0, slash);
-  }
-  return dir + "/letters-print";
-}
+std::string printHelperPath() { return helperProgramPath("letters-print"); }
 
 bool startPrintHelper(const std::vector<std::string>& arguments, PrintHelper& helper, std::string& why) {
   int data[2], control[2];
@@ -94,9 +42,9 @@ bool startPrintHelper(const std::vector<std::string>& arguments, PrintHelper& he
     ::close(data[1]);
     return false;
   }
-  int in = raised(data[0]), theirs = raised(control[1]), null = devNull();
-  helper.input = raised(data[1]);
-  helper.control = raised(control[0]);
+  int in = raisedDescriptor(data[0]), theirs = raisedDescriptor(control[1]), null = nullDescriptor();
+  helper.input = raisedDescriptor(data[1]);
+  helper.control = raisedDescriptor(control[0]);
   helper.pid = spawn(arguments, in, null, null, theirs, why);
   ::close(in);
   ::close(theirs);
@@ -110,22 +58,9 @@ bool startPrintHelper(const std::vector<std::string>& arguments, PrintHelper& he
 }
 
 void endPrintHelper(PrintHelper& helper, bool stop) {
-  closeFd(helper.input);
-  closeFd(helper.control);
-  if (helper.pid <= 0) return;
-  if (stop) ::kill(helper.pid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + (stop ? std::chrono::milliseconds(stopPatience) : endPatience);
-  int status = 0;
-  while (::waitpid(helper.pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(helper.pid, SIGKILL);
-      while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  helper.pid = -1;
+  closeDescriptor(helper.input);
+  closeDescriptor(helper.control);
+  endHelperProgram(helper.pid, stop ? stopPatience : endPatience, stop);
 }
 
 bool runPrintHelper(const std::vector<std::string>& arguments, const std::string& input, std::string& output,
@@ -140,8 +75,8 @@ bool runPrintHelper(const std::vector<std::string>& arguments, const std::string
     ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
     return why = std::strerror(errno), false;
   }
-  int childIn = raised(in[0]), childOut = raised(out[1]), childErr = raised(err[1]);
-  int toChild = raised(in[1]), fromChild = raised(out[0]), errors = raised(err[0]);
+  int childIn = raisedDescriptor(in[0]), childOut = raisedDescriptor(out[1]), childErr = raisedDescriptor(err[1]);
+  int toChild = raisedDescriptor(in[1]), fromChild = raisedDescriptor(out[0]), errors = raisedDescriptor(err[0]);
   pid_t pid = spawn(arguments, childIn, childOut, childErr, -1, why);
   ::close(childIn), ::close(childOut), ::close(childErr);
   if (pid < 0) {
@@ -162,19 +97,19 @@ bool runPrintHelper(const std::vector<std::string>& arguments, const std::string
     if (toChild >= 0 && (p[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t n = ::write(toChild, input.data() + sent, input.size() - sent);
       if (n > 0) sent += static_cast<size_t>(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) closeFd(toChild);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) closeDescriptor(toChild);
     }
-    if (toChild >= 0 && sent == input.size()) closeFd(toChild);
+    if (toChild >= 0 && sent == input.size()) closeDescriptor(toChild);
     for (int k = 0; k < 2; ++k) {
       int& fd = k == 0 ? fromChild : errors;
       if (fd < 0 || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[16384];
       ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n > 0) (k == 0 ? output : said).append(buffer, static_cast<size_t>(n));
-      else if (n == 0 || errno != EINTR) closeFd(fd);
+      else if (n == 0 || errno != EINTR) closeDescriptor(fd);
     }
   }
-  closeFd(toChild);
+  closeDescriptor(toChild);
   ::sigaction(SIGPIPE, &old, nullptr);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

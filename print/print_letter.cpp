@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -131,37 +132,51 @@ void finishStoppable(PrintJob& job) {
   setTrap(stopKey, TrapState::Off);
 }
 
-// Prints the highlighted letter of the list (loaded first), or with lineCount >= 0 the letter
-// the program holds now, as it stands.
-void printLetter(int lineCount = -1) {
+// Shows that printing has begun and lets F10 (or Esc, for terminals that keep F10 for their
+// menu) stop it.
+void startStoppable() {
   showPrinting();
   attachTrap(stopKey, stopPrinting);
-  alsoTrapKey(stopKey, keyEsc);  // for terminals that keep F10 for their menu
+  alsoTrapKey(stopKey, keyEsc);
   setTrap(stopKey, TrapState::On);
+}
 
-  // F10 waits while the letter loads: a press then stops the print right after. The job is
-  // opened once the letter is there, under its title; a press while it opens (the print
-  // server's answer) stops the wait. Stopped before the job is there, nothing is printed and a
-  // queue's job is cancelled.
-  std::optional<PrintJob> job;
+// Runs `before` (the letter loaded), then opens the job under the title `title` gives then; a
+// press of F10 while the job opens (the print server's answer) stops the wait. Stopped before
+// the job is there, nothing is printed, a queue's job is cancelled, and false is returned. A
+// letter that cannot be read, or a printer refused at once, goes on as the error it is, leaving
+// F10 and Esc to the error box and the screens after it.
+bool openStoppableJob(std::optional<PrintJob>& job, const std::function<void()>& before,
+                      const std::function<std::string()>& title) {
   try {
-    if (lineCount < 0) {
-      setTrap(stopKey, TrapState::Suspended);
-      loadLetter(program().list.selectedRecord());
-      setTrap(stopKey, TrapState::On);
-    }
-    job.emplace(jobTitle());
+    before();
+    job.emplace(title());
   } catch (const PrintingStopped&) {
     setTrap(stopKey, TrapState::Off);
     printerClose();
-    return;
+    return false;
   } catch (...) {
-    // A letter that cannot be read, or a printer refused at once, leaves F10 and Esc to the
-    // error box and the screens after it.
     setTrap(stopKey, TrapState::Off);
     printerClose();
     throw;
   }
+  return true;
+}
+
+// Prints the highlighted letter of the list (loaded first), or with lineCount >= 0 the letter
+// the program holds now, as it stands.
+void printLetter(int lineCount = -1) {
+  startStoppable();
+  // F10 waits while the letter loads: a press then stops the print right after. The job is
+  // opened once the letter is there, under its title.
+  std::optional<PrintJob> job;
+  const auto load = [lineCount] {
+    if (lineCount >= 0) return;
+    setTrap(stopKey, TrapState::Suspended);
+    loadLetter(program().list.selectedRecord());
+    setTrap(stopKey, TrapState::On);
+  };
+  if (!openStoppableJob(job, load, jobTitle)) return;
   try {
     for (int copy = 0; copy < std::max(copiesLeft, 1); ++copy)
       printPages(program().letter, lineCount < 0 ? program().lineCount : lineCount, lineCount < 0);
@@ -239,22 +254,9 @@ bool printSelectedLetter() {
 }
 
 void printLetters(const std::string& jobTitle, const std::vector<PrintedLetter>& letters) {
-  showPrinting();
-  attachTrap(stopKey, stopPrinting);
-  alsoTrapKey(stopKey, keyEsc);
-  setTrap(stopKey, TrapState::On);
+  startStoppable();
   std::optional<PrintJob> job;
-  try {
-    job.emplace(jobTitle);
-  } catch (const PrintingStopped&) {
-    setTrap(stopKey, TrapState::Off);
-    printerClose();
-    return;
-  } catch (...) {
-    setTrap(stopKey, TrapState::Off);
-    printerClose();
-    throw;
-  }
+  if (!openStoppableJob(job, [] {}, [&jobTitle] { return jobTitle; })) return;
   try {
     // Each letter starts on a new sheet with its own page numbers, as if printed alone.
     for (const PrintedLetter& l : letters) {

@@ -4,22 +4,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/process/chain.h"
+#include "platform/process/helper_program.h"
 #include "platform/terminal/keyboard.h"
 
-extern char** environ;
-
 namespace {
-constexpr auto endPatience = std::chrono::seconds(2);
+constexpr auto endPatience = std::chrono::milliseconds(2000);
 double patience = 10.0;
 
 struct Helper {
@@ -35,18 +32,6 @@ Helper helper;
 struct EndAtExit {
   ~EndAtExit() { endSpellHelper(); }
 } endAtExit;
-
-int raised(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
-  ::close(fd);
-  return moved;
-}
-
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
 
 // One line of the helper's answer, waiting at most the patience; nullopt when it ended,
 // broke the line or took too long.
@@ -102,30 +87,13 @@ bool start(const std::string& aff, const std::string& dic, std::string& why) {
     ::close(in[0]), ::close(in[1]);
     return why = std::string("no pipe: ") + std::strerror(errno), false;
   }
-  int childIn = raised(in[0]), childOut = raised(out[1]);
-  helper.input = raised(in[1]);
-  helper.output = raised(out[0]);
-  int null = raised(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  int childIn = raisedDescriptor(in[0]), childOut = raisedDescriptor(out[1]);
+  helper.input = raisedDescriptor(in[1]);
+  helper.output = raisedDescriptor(out[0]);
+  int null = nullDescriptor();
 
-  std::string path = spellHelperPath();
-  std::string a = aff, d = dic;
-  char* argv[] = {path.data(), a.data(), d.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, childIn, 0);
-  posix_spawn_file_actions_adddup2(&actions, childOut, 1);
-  if (null >= 0) posix_spawn_file_actions_adddup2(&actions, null, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  int rc = ::posix_spawn(&helper.pid, path.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  int rc = 0;
+  helper.pid = spawnHelperProgram(spellHelperPath(), {aff, dic}, childIn, childOut, null, -1, rc);
   ::close(childIn);
   ::close(childOut);
   if (null >= 0) ::close(null);
@@ -148,17 +116,7 @@ bool start(const std::string& aff, const std::string& dic, std::string& why) {
 }
 }  // namespace
 
-std::string spellHelperPath() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    std::string exe(self, static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    if (slash != std::string::npos) dir = exe.substr(0, slash);
-  }
-  return dir + "/letters-spell";
-}
+std::string spellHelperPath() { return helperProgramPath("letters-spell"); }
 
 double& spellPatienceSeconds() { return patience; }
 
@@ -201,23 +159,9 @@ std::optional<SpellAnswer> askSpellHelper(const std::string& word) {
 pid_t spellHelperPid() { return helper.pid; }
 
 void endSpellHelper() {
-  closeFd(helper.input);
-  closeFd(helper.output);
+  closeDescriptor(helper.input);
+  closeDescriptor(helper.output);
   helper.pending.clear();
   helper.dictionary.clear();
-  if (helper.pid <= 0) return;
-  auto deadline = std::chrono::steady_clock::now() + endPatience;
-  int status = 0;
-  for (;;) {
-    pid_t rc = ::waitpid(helper.pid, &status, WNOHANG);
-    if (rc != 0 && !(rc < 0 && errno == EINTR)) break;  // reaped, or no child of ours
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(helper.pid, SIGKILL);
-      while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  helper.pid = -1;
+  endHelperProgram(helper.pid, endPatience);
 }

@@ -136,6 +136,15 @@ TEST_F(EditorSelectionTest, TheTerminalsPasteInsertsInOverwriteModeAsOneStep) {
   EXPECT_EQ(line(3), textLine("Thank you for your letter of"));
   EXPECT_EQ(ed().currentLine(), 3);
 }
+
+// A paste whose end mark never came (it arrived while the terminal was too small) ends at the
+// person's Esc: what came goes in, and the keys after it are typing again.
+TEST_F(EditorSelectionTest, EscEndsATerminalsPasteWhoseEndNeverCame) {
+  for (Key k : {keyDown, keyDown, keyPasteStart, Key{'x'}, Key{'y'}, keyEsc, Key{'z'}}) type({k});
+  open();
+  EXPECT_EQ(text(3).substr(0, 3), "xyz");
+  EXPECT_EQ(ed().currentLine(), 3);
+}
 }  // namespace
 
 namespace {

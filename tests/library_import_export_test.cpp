@@ -22,6 +22,7 @@
 #include "print/page_layout.h"
 #include "support/command_outcome.h"
 #include "support/library_builder.h"
+#include "support/pdf_text.h"
 #include "support/recovery_files.h"
 #include "support/run_binary.h"
 #include "support/spooler.h"
@@ -414,24 +415,6 @@ TEST_F(ImportExportTest, AnImportBesideAnotherInstanceSavingKeepsBoth) {
 
 // ---- letters --pdf: a letter as the PDF a print makes.
 
-namespace {
-// The text of each page of a PDF as pdftotext -layout reads it, blank runs collapsed, empty
-// lines left out.
-std::vector<std::vector<std::string>> pdfPages(const std::string& path) {
-  std::vector<std::vector<std::string>> pages(1);
-  std::stringstream text(runTool({"pdftotext", "-layout", path, "-"}).out);
-  for (std::string line; std::getline(text, line);) {
-    for (size_t ff; (ff = line.find('\f')) != std::string::npos; line.erase(0, ff + 1)) pages.emplace_back();
-    std::string words;
-    std::stringstream in(line);
-    for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
-    if (!words.empty()) pages.back().push_back(words);
-  }
-  if (pages.back().empty()) pages.pop_back();
-  return pages;
-}
-}  // namespace
-
 TEST_F(ImportExportTest, PdfIsTheLetterAsItPrints) {
   if (runTool({"pdftotext", "-v"}).status < 0) GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
   std::vector<std::string> lines;
@@ -444,7 +427,7 @@ TEST_F(ImportExportTest, PdfIsTheLetterAsItPrints) {
     Outcome made = run({"--pdf", "standard", name, "-o", "out.pdf"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
-    std::vector<std::vector<std::string>> pages = pdfPages("out.pdf");
+    std::vector<std::vector<std::string>> pages = pdfTextPages("out.pdf");
     ASSERT_EQ(pages.size(), 3u) << "lines 1-9; 11-67; 68-70";
     EXPECT_EQ(pages[0].front(), "Line 1 of it");
     EXPECT_EQ(pages[0].back(), "Page 1");
@@ -488,7 +471,7 @@ TEST_F(ImportExportTest, PrinterControlGlyphsComeInAsPlainCharacters) {
 
   Outcome made = run({"--pdf", "DAMAGED", "-o", "damaged.pdf"});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(pdfPages("damaged.pdf"),
+  EXPECT_EQ(pdfTextPages("damaged.pdf"),
             (std::vector<std::vector<std::string>>{{"A \u25D9 B", "C \u2640 D", "E \u266A F", "Page 1"}}));
   std::vector<std::string> problems = checkLibrary(context(), CheckDepth::traces);
   ASSERT_EQ(problems.size(), 1u);

@@ -439,3 +439,29 @@ TEST_F(TitleEntryTest, EscBacksOutAndFromTheMainMenu) {
 }
 
 }  // namespace
+
+// A line end the terminal pastes is no Enter: a paste answers neither the delete question nor
+// the title entry, and what it typed waits for the person's own Enter or Esc.
+TEST_F(LetterListTest, APasteAnswersNoQuestionOfTheList) {
+  for (bool personPressesEnter : {false, true}) {
+    writeNumberedLibrary(3);
+    type({keyPasteStart, 'Y', '\r', keyPasteEnd});
+    if (personPressesEnter) type({keyEnter});
+    program().list.pageTop = 1;
+    program().list.selectedRow = 7;
+    bool deleted = false;
+    try {
+      deleted = deleteSelectedLetter();
+    } catch (const ScriptEnded&) {
+      EXPECT_EQ(row(23, 29, 25), "Press Y or N and Enter. Y");
+    }
+    EXPECT_EQ(deleted, personPressesEnter);
+    EXPECT_EQ(exists("A/STND2.LET"), !personPressesEnter);
+  }
+}
+
+TEST_F(TitleEntryTest, APasteNeitherEntersNorLeavesTheTitle) {
+  type({keyPasteStart, 'X', '\r', keyF4, '\r', 'y', keyPasteEnd});
+  EXPECT_FALSE(enter());  // the script ended still asking
+  EXPECT_EQ(row(12, 16, 4), "X y ");
+}

@@ -84,6 +84,8 @@ TEST_F(WastebasketTest, ADeletedLetterIsListedAndComesBackExactlyUnderItsTitleOr
   Said listing = undelete(std::nullopt);
   EXPECT_EQ(listing.status, 0);
   EXPECT_NE(listing.out.find("\tstandard\tPAYMENT REMINDER\t3 lines\n"), std::string::npos) << listing.out;
+  // The hint names the command as it works for a title with blanks: in quotes.
+  EXPECT_NE(listing.out.find(" --undelete 'TITLE'\n"), std::string::npos) << listing.out;
 
   // Small letters name it too; it comes back byte for byte and leaves the wastebasket.
   Said back = undelete(std::string("payment reminder"));

@@ -31,6 +31,21 @@ class FillInTest : public LibraryTest {
     }
   }
   static constexpr Next stillShown = static_cast<Next>(-1);
+  // 150 lines: a value that makes the first paragraph two lines passes line 150.
+  static std::vector<std::string> fullForm() {
+    std::vector<std::string> lines{textLine("{{Word}} end", P)};
+    for (int i = 2; i <= letterLines; ++i) lines.push_back(textLine("line", P));
+    return lines;
+  }
+  // The full form chosen with F5 and a value typed that makes its first paragraph two lines.
+  void typeTooLongValue() {
+    writeLibrary({{"FULL FORM", fullForm()}});
+    type({keyF5});
+    typeText("full");
+    type({keyEnter});
+    typeText(std::string(35, 'a') + " " + std::string(35, 'b'));
+    type({keyEnter});
+  }
 
   std::map<std::string, std::string> before;
 };
@@ -111,20 +126,8 @@ TEST_F(FillInTest, ALetterWithoutFieldsSaysSo) {
   EXPECT_EQ(snapshot(), before);
 }
 
-// 150 lines: a value that makes the first paragraph two lines passes line 150.
-std::vector<std::string> fullForm() {
-  std::vector<std::string> lines{textLine("{{Word}} end", P)};
-  for (int i = 2; i <= letterLines; ++i) lines.push_back(textLine("line", P));
-  return lines;
-}
-
 TEST_F(FillInTest, AValueThatMakesTheLetterTooLongIsAskedAgain) {
-  writeLibrary({{"FULL FORM", fullForm()}});
-  type({keyF5});
-  typeText("full");
-  type({keyEnter});
-  typeText(std::string(35, 'a') + " " + std::string(35, 'b'));
-  type({keyEnter});
+  typeTooLongValue();
   EXPECT_EQ(runList(), stillShown);
   EXPECT_EQ(row(20, 3, 20), "FIELD 1 OF 1:  Word ");
   EXPECT_EQ(row(21, 4, 71), std::string(35, 'a') + " " + std::string(35, 'b'));
@@ -132,12 +135,7 @@ TEST_F(FillInTest, AValueThatMakesTheLetterTooLongIsAskedAgain) {
 }
 
 TEST_F(FillInTest, AShortenedValueThenFits) {
-  writeLibrary({{"FULL FORM", fullForm()}});
-  type({keyF5});
-  typeText("full");
-  type({keyEnter});
-  typeText(std::string(35, 'a') + " " + std::string(35, 'b'));
-  type({keyEnter});
+  typeTooLongValue();
   for (int i = 0; i < 36; ++i) type({keyBackspace});
   type({keyEnter});
   EXPECT_EQ(runList(), Next::Editor);

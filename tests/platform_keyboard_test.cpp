@@ -80,3 +80,37 @@ TEST_F(TrapTest, ShiftKeysAndPasteMarksReachOnlyAWaitThatTakesThem) {
   EditingKeysTaken taken;
   EXPECT_EQ(keysSeen(), keys);
 }
+
+// Outside the editor's own wait a paste is text only: its line ends are one blank between two
+// pieces of text, its control keys and function keys are left out (a trap's key too), and Esc,
+// a person's key, closes a paste whose end mark never came.
+TEST_F(TrapTest, APasteOutsideTheEditorIsTextOnly) {
+  setTrap(4, TrapState::On);
+  struct Case {
+    const char* what;
+    std::vector<Key> pasted;  // between the marks
+    std::vector<Key> seen;
+  } const cases[] = {
+      {"line ends", {'\r', 'a', '\r', '\n', 'b', '\t', 'c', '\r'}, {'a', ' ', 'b', ' ', 'c'}},
+      {"Y and Enter", {'Y', keyEnter}, {'Y'}},
+      {"control and function keys", {keyBackspace, 'x', keyF4, keyF10, keyDown, 1, 'y'},
+       {'x', 'y'}},
+  };
+  for (const Case& c : cases) {
+    type({keyPasteStart});
+    for (Key k : c.pasted) type({k});
+    type({keyPasteEnd, keyEnter});
+    std::vector<Key> expected = c.seen;
+    expected.push_back(keyEnter);  // typed after the paste: the person's own
+    EXPECT_EQ(keysSeen(), expected) << c.what;
+  }
+  type({keyPasteStart, 'q', '\r', keyEsc, keyEnter});
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{'q', keyEsc, keyEnter})) << "Esc closes the paste";
+  EXPECT_EQ(runs, 0);
+
+  type({keyPasteStart, keyF4, 'z', keyPasteEnd});
+  checkTraps();
+  checkTraps();
+  EXPECT_EQ(runs, 0) << "a pasted trap key met at a step boundary";
+  EXPECT_EQ(keysSeen(), (std::vector<Key>{'z'}));
+}

@@ -26,6 +26,7 @@
 #include "support/cups_server.h"
 #include "support/e2e.h"
 #include "support/library_builder.h"
+#include "support/pdf_text.h"
 #include "support/spooler.h"
 
 namespace {
@@ -81,19 +82,6 @@ struct PdfPage {
   std::vector<std::string> lines;
   double edge = 1e9;
 };
-
-std::string collapsed(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 double attribute(const std::string& tag, const std::string& name) {
   size_t at = tag.find(name + "=\"");
@@ -163,6 +151,13 @@ void startPrinting(E2eRun& run, int place) {
   for (int i = 1; i < place; ++i) run.keys({"Down"});
   run.keys({"F3"});
   ASSERT_TRUE(run.waitForText("READY PRINTER . . . PRESS ENTER TO PRINT"));
+}
+
+// From the main menu, the print question of the standard library's first letter.
+void askToPrintTheFirstLetter(E2eRun& run) {
+  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+  run.keys({"1", "Enter"});
+  startPrinting(run, 1);
 }
 
 class CupsEndToEnd : public LibraryTest, public ::testing::WithParamInterface<Sheet> {
@@ -545,6 +540,27 @@ bool waitForHelpers(const fs::path& dir, int count, int timeoutMs) {
   }
 }
 
+// Enter at the print question while the server is held: the helper is started and waits on it.
+void printWithTheServerHeld(E2eRun& run, const CupsServer& cups, const fs::path& dir) {
+  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
+  run.keys({"Enter"});
+  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
+}
+
+// Then the program held where it waits for the job, and the server let go until it has made
+// it; program is the program's pid.
+void holdTheProgramUntilTheJobIsMade(E2eRun& run, const CupsServer& cups, int& program) {
+  program = run.pid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
+  bool made = false;
+  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
+  ASSERT_TRUE(made) << cups.report("a4");
+}
+
 // The program ended in the middle of a job: killed or told to end while the job is being
 // created on a server slow to answer, or killed once the job is created and before its end.
 // The job is cancelled, nothing is printed, and the helper ends on its own.
@@ -572,23 +588,12 @@ TEST_F(QueuePrinting, AProgramEndedInTheMiddleOfAJobLeavesNoJobAndNoHelper) {
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
-    ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
-    run.keys({"Enter"});
-    ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper waits on the server
+    askToPrintTheFirstLetter(run);
+    ASSERT_NO_FATAL_FAILURE(printWithTheServerHeld(run, cups, dir));
     if (e.created) {
       // The program held where it waits for the job; the server makes it.
-      const int program = run.pid();
-      ASSERT_GT(program, 0);
-      ASSERT_EQ(::kill(program, SIGSTOP), 0);
-      ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
-      bool made = false;
-      for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-        made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
-      ASSERT_TRUE(made) << cups.report("a4");
+      int program = -1;
+      ASSERT_NO_FATAL_FAILURE(holdTheProgramUntilTheJobIsMade(run, cups, program));
     }
     run.signal(e.sig);
     EXPECT_TRUE(run.waitForExit(5000).has_value());
@@ -646,9 +651,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
     std::vector<std::string> env = cups.environment();
     env.push_back("LETTERS_PRINTER=" + r.queue);
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     run.keys({"Enter"});
     ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.")) << cups.errorLog();
     expectPrinterBox(run, r.reason);
@@ -657,9 +660,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
     if (!r.mends.empty()) {
       ASSERT_EQ(runTool(r.mends, cups.environment()).status, 0);
       run.keys({"Enter"});
-      ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-      run.keys({"1", "Enter"});
-      startPrinting(run, 1);
+      askToPrintTheFirstLetter(run);
       run.keys({"Enter"});
       ASSERT_TRUE(cups.waitForEndedJobs("a4", ++jobs)) << cups.report("a4");
       ASSERT_TRUE(run.waitForText("Select a form or letter and press Enter."));
@@ -673,9 +674,7 @@ TEST_F(QueuePrinting, ARefusedJobShowsTheServersReasonAndPrintsOnceMended) {
   std::vector<std::string> env = cups.environment();
   env.push_back("LETTERS_PRINTER=a4");
   E2eRun run(dir, env);
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print."));
   expectPrinterBox(run, "the print server " + server + " cannot be reached");
@@ -730,9 +729,7 @@ TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
         s.paused ? cups.environment() : std::vector<std::string>{"CUPS_SERVER=" + silentServer};
     env.push_back("LETTERS_PRINTER=a4");
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     if (s.paused) {
       ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
     }
@@ -760,9 +757,7 @@ TEST_F(QueuePrinting, ASilentServerIsStoppedAtOnceAndGivenUpAfterTenSeconds) {
 
   // Left alone: the printer box after 10 seconds, with the reason.
   E2eRun run(dir, {"CUPS_SERVER=" + silentServer, "LETTERS_PRINTER=a4"});
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   const auto started = Clock::now();
   run.keys({"Enter"});
   ASSERT_TRUE(run.waitForText("Your printer is off or not ready to print.", 15000));
@@ -835,9 +830,7 @@ TEST_F(QueuePrinting, TheJobsPaperIsTheQueuesOwn) {
     env.push_back("LETTERS_PRINTER=" + std::string(q.name));
     env.push_back("PAPERSIZE=legal");  // the machine's paper, which a queue's own overrides
     E2eRun run(dir, env);
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     run.keys({"Enter"});
     // The server has the document once the program is back at the list (whether the printer
     // behind the queue takes it is the server's business).
@@ -928,24 +921,32 @@ TEST_F(QueuePrinting, ThePreviewPrintsWhatTheEditorHolds) {
   EXPECT_EQ(pages[0].lines, pageLines({"Stored first line", "Stored second line"}, 1));
 }
 
-// The copies attribute of each job of a queue, as the server keeps it ("copies (integer) = 3").
-std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
-  const fs::path file = scratch / "copies.test";
+// One attribute of every job of a queue as the server keeps it ("copies (integer) = 3" gives
+// "3 "), in the order of the jobs.
+std::string jobAttribute(const CupsServer& cups, const std::string& queue, const fs::path& scratch,
+                         const std::string& attribute) {
+  const fs::path file = scratch / (attribute + ".test");
   {
     std::ofstream out(file);
-    out << "{\n NAME \"copies\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+    out << "{\n NAME \"" << attribute << "\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
            " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
            " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
-           " ATTR keyword requested-attributes job-id,copies\n STATUS successful-ok\n DISPLAY copies\n}\n";
+           " ATTR keyword requested-attributes job-id,"
+        << attribute << "\n STATUS successful-ok\n DISPLAY " << attribute << "\n}\n";
   }
   std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
   std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
-  std::string copies;
+  std::string values;
   std::stringstream lines(out);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("copies") != std::string::npos && line.find('=') != std::string::npos)
-      copies += collapsed(line.substr(line.find('=') + 1)) + " ";
-  return copies;
+    if (line.find(attribute) != std::string::npos && line.find('=') != std::string::npos)
+      values += collapsed(line.substr(line.find('=') + 1)) + " ";
+  return values;
+}
+
+// The copies attribute of each job of a queue.
+std::string jobCopies(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
+  return jobAttribute(cups, queue, scratch, "copies");
 }
 
 // The printer and copies are chosen at the print question: Down offers the server's queues, LPT1
@@ -972,11 +973,16 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     ASSERT_TRUE(run.waitForText("COPIES: " + std::string(2 - copies.size(), ' ') + copies));
     run.keys({"Enter"});
   };
+  // Back out of the program from the list.
+  const auto leave = [](E2eRun& run) {
+    run.keys({"Escape"});
+    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
+    run.keys({"Escape"});
+    EXPECT_EQ(run.waitForExit(), 0);
+  };
   {
     E2eRun run(dir, cups.environment());
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << "the default" << run.row(22);
     run.keys({"Escape"});
     chooseAndPrint(run, "QUEUE other", "3");
@@ -984,16 +990,11 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     EXPECT_EQ(cups.documents().size(), 1u) << "one job";
     EXPECT_EQ(jobCopies(cups, "other", dir / "scratch"), "3 ");
     EXPECT_FALSE(fs::exists(dir / "LPT1"));
-    run.keys({"Escape"});
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"Escape"});
-    EXPECT_EQ(run.waitForExit(), 0);
+    leave(run);
   }
   {
     E2eRun run(dir, cups.environment());
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"1", "Enter"});
-    startPrinting(run, 1);
+    askToPrintTheFirstLetter(run);
     EXPECT_NE(run.row(22).find("PRINTER: QUEUE other "), std::string::npos) << "kept" << run.row(22);
     EXPECT_NE(run.row(22).find("COPIES:  3"), std::string::npos) << run.row(22);
     run.keys({"Escape"});
@@ -1002,15 +1003,10 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
     for (int i = 0; i < 100 && readFile("LPT1").size() < 2 * output.size(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(readFile("LPT1"), output + output) << "the pages twice";
-    run.keys({"Escape"});
-    ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-    run.keys({"Escape"});
-    EXPECT_EQ(run.waitForExit(), 0);
+    leave(run);
   }
   E2eRun run(dir, cups.environment());
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   EXPECT_NE(run.row(22).find("PRINTER: LPT1 "), std::string::npos) << run.row(22);
   EXPECT_NE(run.row(22).find("COPIES:  2"), std::string::npos) << run.row(22);
   // A PDF file in the package directory, named for the letter.
@@ -1027,25 +1023,9 @@ TEST_F(QueuePrinting, ThePrinterAndCopiesAreChosenAtThePrintQuestionAndKept) {
   EXPECT_EQ(pages[0].lines, pageLines({"Kept letter"}, 1));
 }
 
-// The state of every job of a queue as the server keeps it, by name (pending, processing,
-// canceled, aborted, completed), in the order of the jobs.
+// The state of every job of a queue by name (pending, processing, canceled, aborted, completed).
 std::string jobStates(const CupsServer& cups, const std::string& queue, const fs::path& scratch) {
-  const fs::path file = scratch / "states.test";
-  {
-    std::ofstream out(file);
-    out << "{\n NAME \"states\"\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
-           " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
-           " ATTR uri printer-uri $uri\n ATTR keyword which-jobs all\n"
-           " ATTR keyword requested-attributes job-id,job-state\n STATUS successful-ok\n DISPLAY job-state\n}\n";
-  }
-  std::string uri = "ipp://127.0.0.1:" + std::to_string(cups.port) + "/printers/" + queue;
-  std::string out = runTool({"ipptool", "-t", uri, file.string()}, cups.environment()).out;
-  std::string states;
-  std::stringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("job-state") != std::string::npos && line.find('=') != std::string::npos)
-      states += collapsed(line.substr(line.find('=') + 1)) + " ";
-  return states;
+  return jobAttribute(cups, queue, scratch, "job-state");
 }
 
 // F10 while the program waits for the server to take the pages, the server having stopped
@@ -1065,23 +1045,12 @@ TEST_F(QueuePrinting, AStopWhileTheServerHoldsThePagesCancelsTheJob) {
   std::vector<std::string> env = cups.environment();
   env.push_back("LETTERS_PRINTER=a4");
   E2eRun run(dir, env);
-  ASSERT_TRUE(run.waitForText("MANAGEMENT MENU"));
-  run.keys({"1", "Enter"});
-  startPrinting(run, 1);
+  askToPrintTheFirstLetter(run);
   // The program held until the job is made, then the server held and the program let go: it
   // sends the pages and waits for the server to take them.
-  ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
-  run.keys({"Enter"});
-  ASSERT_TRUE(waitForHelpers(dir, 1, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int program = run.pid();
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(::kill(program, SIGSTOP), 0);
-  ASSERT_EQ(::kill(cups.pid, SIGCONT), 0);
-  bool made = false;
-  for (int i = 0; i < 250 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-    made = !runTool({"lpstat", "-o", "a4"}, cups.environment()).out.empty();
-  ASSERT_TRUE(made) << cups.report("a4");
+  ASSERT_NO_FATAL_FAILURE(printWithTheServerHeld(run, cups, dir));
+  int program = -1;
+  ASSERT_NO_FATAL_FAILURE(holdTheProgramUntilTheJobIsMade(run, cups, program));
   ASSERT_EQ(::kill(cups.pid, SIGSTOP), 0);
   ASSERT_EQ(::kill(program, SIGCONT), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // pages drawn and sent; no answer

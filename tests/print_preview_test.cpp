@@ -14,23 +14,11 @@
 #include "print/print_helper.h"
 #include "print/printed_pages.h"
 #include "support/editor_fixture.h"
+#include "support/pdf_text.h"
 #include "support/spooler.h"
 
 namespace {
 using PreviewTest = EditorTest;
-
-std::string collapsed(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 // The text of each page of the PDF --pdf makes of the letter: blanks collapsed, empty lines out.
 std::vector<std::vector<std::string>> pdfPagesOf(const LetterBuffer& letter, int lines, const std::string& scratch) {
@@ -40,14 +28,7 @@ std::vector<std::vector<std::string>> pdfPagesOf(const LetterBuffer& letter, int
     std::ofstream out(scratch, std::ios::binary);
     out << pdf;
   }
-  std::vector<std::vector<std::string>> pages(1);
-  std::stringstream text(runTool({"pdftotext", "-layout", scratch, "-"}).out);
-  for (std::string line; std::getline(text, line);) {
-    for (size_t ff; (ff = line.find('\f')) != std::string::npos; line.erase(0, ff + 1)) pages.emplace_back();
-    if (!collapsed(line).empty()) pages.back().push_back(collapsed(line));
-  }
-  if (pages.back().empty()) pages.pop_back();
-  return pages;
+  return pdfTextPages(scratch);
 }
 
 struct PreviewCase {

@@ -10,22 +10,15 @@ std::deque<Key> typeAhead;  // keys taken from the terminal but not yet delivere
 void (*drawingLeftBehind)() = nullptr;  // see setDrawingLeftBehind()
 bool editingKeysTaken = false;          // see setEditingKeys()
 
-// A key as a wait that does not take the editing keys sees it: a Shift key as its plain key,
-// a mark of a paste as none.
-Key plainKey(Key k) {
-  switch (k) {
-    case keyShiftUp: return keyUp;
-    case keyShiftDown: return keyDown;
-    case keyShiftLeft: return keyLeft;
-    case keyShiftRight: return keyRight;
-    case keyShiftHome: return keyHome;
-    case keyShiftEnd: return keyEnd;
-    case keyShiftPgUp: return keyPgUp;
-    case keyShiftPgDn: return keyPgDn;
-    case keyPasteStart: case keyPasteEnd: return noKey;
-    default: return k;
-  }
-}
+// What the keyboard knows of the paste it is handing out (see setPastedLineEnds()).
+struct PasteState {
+  bool inside = false;          // between the marks of a paste
+  bool lastPasted = false;      // the key last handed out came inside a paste
+  bool gaveText = false;        // this paste has given text already
+  bool lineEndWaiting = false;  // line ends came after its text: a blank, if more text follows
+  PastedLineEnds lineEnds = PastedLineEnds::Blanks;
+};
+PasteState paste;
 
 // One trap: its handler, its state, a press remembered while suspended, and whether its
 // handler is running (a press then reaches the handler's own key reading as a plain key).
@@ -136,11 +129,41 @@ Key readKey() {
     Key k = typeAhead.front();
     typeAhead.pop_front();
     if (k == keyRepaint) continue;  // scripted: the memory screen is never garbled
-    if (!editingKeysTaken) k = plainKey(k);
-    if (k == noKey) continue;
+    if (k == keyPasteStart || k == keyPasteEnd) {
+      paste.inside = k == keyPasteStart;
+      paste.gaveText = paste.lineEndWaiting = false;  // line ends before or after the text count for nothing
+      if (editingKeysTaken) return k;
+      continue;
+    }
     if (theDevice.terminal && !terminalFits()) {
       beep();  // the terminal became too small while the key waited
       continue;
+    }
+    // Esc is never text: inside a paste it is a person's key, and it also closes a paste whose
+    // end mark was lost (keys that come while the terminal is too small are dropped, marks too),
+    // so that no screen is left waiting for the end of a paste.
+    if (k == keyEsc) paste.inside = false;
+    paste.lastPasted = paste.inside;
+    if (editingKeysTaken) {
+      if (paste.inside) return k;  // the editor's paste takes it as text, never as a command
+    } else {
+      k = plainMove(k);
+      if (paste.inside) {
+        if (k == keyEnter || k == '\n' || k == '\t') {
+          paste.lineEndWaiting = paste.gaveText && paste.lineEnds == PastedLineEnds::Blanks;
+          continue;
+        }
+        // Any other control key inside a paste (Backspace, a function key's code) was text.
+        if (isExtended(k) || k < 32) continue;
+        paste.gaveText = true;
+        if (paste.lineEndWaiting) {
+          // The line ends between two pieces of text are one blank, before this key.
+          paste.lineEndWaiting = false;
+          typeAhead.push_front(k);
+          return ' ';
+        }
+        return k;  // pasted text is never a trap's key
+      }
     }
     bool handled = false;
     if (takenByTrap(k, handled)) {
@@ -155,6 +178,28 @@ Key readKey() {
 void setDrawingLeftBehind(void (*draw)()) { drawingLeftBehind = draw; }
 
 void setEditingKeys(bool taken) { editingKeysTaken = taken; }
+
+Key plainMove(Key k) {
+  switch (k) {
+    case keyShiftUp: return keyUp;
+    case keyShiftDown: return keyDown;
+    case keyShiftLeft: return keyLeft;
+    case keyShiftRight: return keyRight;
+    case keyShiftHome: return keyHome;
+    case keyShiftEnd: return keyEnd;
+    case keyShiftPgUp: return keyPgUp;
+    case keyShiftPgDn: return keyPgDn;
+    default: return k;
+  }
+}
+
+PastedLineEnds setPastedLineEnds(PastedLineEnds lineEnds) {
+  const PastedLineEnds before = paste.lineEnds;
+  paste.lineEnds = lineEnds;
+  return before;
+}
+
+bool keyPasted() { return paste.lastPasted; }
 
 void beforeWait(Wait kind) {
   if (drawingLeftBehind && (kind != Wait::Key || typeAhead.empty())) drawingLeftBehind();
@@ -225,7 +270,12 @@ void checkTraps() {
     typeAhead.push_back(theDevice.script.front());
     theDevice.script.pop_front();
   }
+  // A key inside a paste is text, never a trap's key.
+  bool inside = paste.inside;
   for (auto it = typeAhead.begin(); it != typeAhead.end(); ++it) {
+    if (*it == keyPasteStart || *it == keyPasteEnd) inside = *it == keyPasteStart;
+    if (*it == keyEsc) inside = false;
+    if (inside) continue;
     int f = trapOf(*it);
     if (f == 0) continue;
     Trap& t = traps[f];
@@ -262,4 +312,5 @@ TrapState trapState(int functionKey) { return traps[functionKey].state; }
 void resetTraps() {
   for (auto& t : traps) t = Trap{};
   typeAhead.clear();
+  paste = PasteState{};
 }

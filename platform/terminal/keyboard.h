@@ -67,10 +67,22 @@ bool keyWaiting();       // a key is queued (tests and the presenter)
 bool keyReadAhead();
 // The grey keys with Shift (keyShiftUp ...) and the marks around text the terminal pastes
 // (keyPasteStart, keyPasteEnd) reach only a wait that takes them, from setEditingKeys(true)
-// until setEditingKeys(false) (the editor's own wait for a command); elsewhere a Shift key is
-// its plain key, as on the PC, and the marks are dropped, so that the text between them reads
-// as typed.
+// until setEditingKeys(false) (the editor's own wait for a command, whose paste takes the keys
+// between the marks as text; none of them runs a trap). Elsewhere a Shift key is its plain key,
+// as on the PC, and the marks are dropped: the text between them reads as typed, but its line
+// ends are blanks (a run of them one blank, none before or after the text) and its other control
+// keys and function keys are left out, so that no paste answers a question, presses Enter or Esc
+// or runs a trap in the person's place. Esc, in every wait, closes a paste whose end mark was
+// lost (the editor's paste ends there too).
 void setEditingKeys(bool taken);
+// A Shift move as its plain move (keyShiftUp as keyUp ...); every other key as it is.
+Key plainMove(Key k);
+// Pasted line ends as blanks (the default) or left out altogether (where a blank has no place:
+// a file's name). Returns the setting it replaces.
+enum class PastedLineEnds { Blanks, LeftOut };
+PastedLineEnds setPastedLineEnds(PastedLineEnds lineEnds);
+// The key last handed out came inside a paste (or is the blank for its line ends).
+bool keyPasted();
 // Takes them for as long as it lives.
 struct EditingKeysTaken {
   EditingKeysTaken() { setEditingKeys(true); }

@@ -57,7 +57,8 @@ constexpr Key keyShiftEnd = extendedKey(245);
 constexpr Key keyShiftPgUp = extendedKey(246);
 constexpr Key keyShiftPgDn = extendedKey(247);
 // The start and the end of text the terminal pastes (where it marks them): never handed to a
-// wait that has not asked for them (setEditingKeys), so elsewhere a paste reads as typing.
+// wait that has not asked for them (setEditingKeys); elsewhere a paste reads as typed text that
+// presses no Enter, Esc or function key.
 constexpr Key keyPasteStart = extendedKey(250);
 constexpr Key keyPasteEnd = extendedKey(251);
 

@@ -111,21 +111,29 @@ bool replaceWhole(const std::string& path, const std::string& bytes, std::string
   return true;
 }
 
+// The printer output of a job, all of it, once the program has said "end" on the socket. False
+// when the job was stopped (SIGTERM), abandoned or too long; the program is told why unless
+// it stopped the job itself.
+bool takeJobOutput(std::string& output) {
+  bool whole = readAll(0, output);
+  std::string word;
+  char c;
+  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
+  if (stopRequested()) return false;
+  if (!whole || word != "end") {
+    tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
+    return false;
+  }
+  return true;
+}
+
 // A print into a PDF file: the same exchange with the program as a queue's job.
 int printFile(const std::string& path, PdfSettings settings) {
   ::setsid();
   stopWaitingOnSignal();
   tell("ready");
   std::string output;
-  bool whole = readAll(0, output);
-  std::string word;
-  char c;
-  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
-  if (stopRequested()) return 1;
-  if (!whole || word != "end") {
-    tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
-    return 1;
-  }
+  if (!takeJobOutput(output)) return 1;
   const std::vector<PrintedSheet> sheets = printedSheets(output);
   if (sheets.empty()) {
     tell("printed " + path);
@@ -173,17 +181,8 @@ int printJob(const std::string& queue, PdfSettings settings, int copies) {
   }
   tell("ready");
   std::string output;
-  bool whole = readAll(0, output);
-  std::string word;
-  char c;
-  while (!stopRequested() && ::read(programSocket, &c, 1) == 1 && c != '\n') word += c;
-  if (stopRequested()) {
+  if (!takeJobOutput(output)) {
     cancelJob(job);
-    return 1;
-  }
-  if (!whole || word != "end") {
-    cancelJob(job);
-    tell("refused " + std::string(whole ? "the job was abandoned" : "the job is too long"));
     return 1;
   }
   const std::vector<PrintedSheet> sheets = printedSheets(output);
