@@ -120,7 +120,8 @@ def main():
             # A constructor or destructor that is named by its complete-object symbol (C1, D1)
             # may be that of its base-object one (C2, D2), whose section holds both.
             names = [function]
-            for complete, base in (("C1E", "C2E"), ("D1E", "D2E")):
+            # (a constructor template's too: C1I, C2I)
+            for complete, base in (("C1E", "C2E"), ("C1I", "C2I"), ("D1E", "D2E")):
                 if complete in function:
                     names.append(function.replace(complete, base, 1))
             for name in names:

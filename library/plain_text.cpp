@@ -5,10 +5,12 @@
 
 namespace {
 
-// One character the PC character set lacks and the plain characters that stand for it.
+// One character the PC character set lacks and the plain characters that stand for it (at
+// most four). The characters are held in the entry, not pointed to, so that the table is
+// constant as it lies in the program and needs no fixing up when the program is loaded.
 struct PlainEquivalent {
   char32_t c;
-  const char* plain;
+  char plain[5];
 };
 
 // Sorted by character. Generated from glibc's iconv transliteration to ASCII over Latin-1,
@@ -137,7 +139,7 @@ static_assert(std::is_sorted(std::begin(equivalents), std::end(equivalents),
               "the table is searched by halves");
 
 // For bytes 0-31, from the look of each glyph (index 0 is never asked for).
-constexpr const char* controlGlyphPlain[32] = {
+constexpr char controlGlyphPlain[32][4] = {
     " ", "o", "o", "+", "+", "+", "+", "*", "#", "o", "o", "m", "f", "d", "d", "*",
     ">", "<", "|", "!!", "P", "S", "_", "|", "^", "v", "->", "<-", "L", "<->", "^", "v",
 };
