@@ -25,6 +25,7 @@
 #include "platform/files/record_file.h"
 #include "platform/text/printable_text.h"
 #include "print/page_layout.h"
+#include "print/letter_pdf.h"
 #include "print/print_helper.h"
 #include "print/print_queue.h"
 #include "print/printed_pages.h"
@@ -373,18 +374,7 @@ int writeOnePdf(const MergeRequest& request, const NamedLetter& form, const Merg
     std::fprintf(err, "letters: no PDF made: %s\n", printableText(why).c_str());
     return exitMergeRefused;
   }
-  if (request.target == "-") {
-    if (std::fwrite(pdf.data(), 1, pdf.size(), out) != pdf.size() || std::fflush(out) != 0) {
-      std::fprintf(err, "letters: standard output cannot take the PDF\n");
-      return exitMergeRefused;
-    }
-    return exitMergeDone;
-  }
-  if (!replaceFileWhole(request.target, pdf, why)) {
-    std::fprintf(err, "letters: %s: %s\n", printableText(request.target).c_str(), printableText(why).c_str());
-    return exitMergeRefused;
-  }
-  return exitMergeDone;
+  return putPdf(request.target, pdf, out, err) ? exitMergeDone : exitMergeRefused;
 }
 
 int print(const NamedLetter& form, const MergeBatch& batch, bool each, std::FILE* out, std::FILE* err) {

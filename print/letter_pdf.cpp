@@ -140,6 +140,18 @@ bool writePdfTo(const std::string& path, const std::string& pdf, std::string& wh
 
 }  // namespace
 
+bool putPdf(const std::string& target, const std::string& pdf, std::FILE* out, std::FILE* err) {
+  if (target == "-") {
+    if (std::fwrite(pdf.data(), 1, pdf.size(), out) == pdf.size() && std::fflush(out) == 0) return true;
+    std::fprintf(err, "letters: standard output cannot take the PDF\n");
+    return false;
+  }
+  std::string why;
+  if (writePdfTo(target, pdf, why)) return true;
+  std::fprintf(err, "letters: %s: %s\n", printableText(target).c_str(), printableText(why).c_str());
+  return false;
+}
+
 int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err) {
   NamedLetter letter;
   if (readNamedLetter(request.kinds, request.selector, letter, err) != exitTransferDone) return exitTransferRefused;
@@ -152,16 +164,5 @@ int writeLetterPdf(const PdfRequest& request, std::FILE* out, std::FILE* err) {
                  printableText(why).c_str());
     return exitTransferRefused;
   }
-  if (request.output == "-") {
-    if (std::fwrite(pdf.data(), 1, pdf.size(), out) != pdf.size() || std::fflush(out) != 0) {
-      std::fprintf(err, "letters: standard output cannot take the PDF\n");
-      return exitTransferRefused;
-    }
-    return exitTransferDone;
-  }
-  if (!writePdfTo(request.output, pdf, why)) {
-    std::fprintf(err, "letters: %s: %s\n", printableText(request.output).c_str(), printableText(why).c_str());
-    return exitTransferRefused;
-  }
-  return exitTransferDone;
+  return putPdf(request.output, pdf, out, err) ? exitTransferDone : exitTransferRefused;
 }

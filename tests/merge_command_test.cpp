@@ -1,6 +1,11 @@
 // letters --merge on a package: the checks that refuse a batch before anything goes out, the
 // one PDF read back page by page, a file per row never written over another, the text form
 // imported back, and the print jobs on a private print server.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +126,30 @@ TEST_F(MergeCommand, OnePdfHoldsEveryLetterEachOnItsOwnSheets) {
   pages = pdfPages(dir / "each/3.pdf");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0][2], "Smith, Jane");
+}
+
+// The batch's PDF goes where -o names it as --pdf's does: a FIFO is written into and stays a FIFO,
+// never replaced by a file.
+TEST_F(MergeCommand, ThePdfOfABatchIsWrittenIntoAFifo) {
+  if (lettersBinary() == nullptr) GTEST_SKIP() << "no program";
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::fflush(nullptr);
+  pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::alarm(20);  // a FIFO replaced by a file never gets its writer: the reader ends, failing
+    std::string got;
+    int fd = ::open((dir / "pipe").c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    ::_exit(got.starts_with("%PDF-") ? 0 : 1);
+  }
+  ToolRun r = letters({"--merge", "REMINDER", "--data", fixture("customers-comma-utf8.csv"), "--pdf", "-o", "pipe"});
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_EQ(r.status, 0) << lastErr;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader got the PDF";
+  EXPECT_EQ(fs::symlink_status(dir / "pipe").type(), fs::file_type::fifo);
 }
 
 // Each refusal names its row, the field and where the field stands; nothing is written.
