@@ -31,6 +31,7 @@ constexpr Key keyF7 = extendedKey(65);
 constexpr Key keyF8 = extendedKey(66);
 constexpr Key keyF9 = extendedKey(67);
 constexpr Key keyF10 = extendedKey(68);
+constexpr Key keyF12 = extendedKey(134);  // the editor's spelling walk, beside Ctrl+T
 constexpr Key keyHome = extendedKey(71);
 constexpr Key keyUp = extendedKey(72);
 constexpr Key keyPgUp = extendedKey(73);
@@ -74,7 +75,6 @@ constexpr Key keyCtrlX = 24;
 // screen beeps at a key it does not take). Their codes are those the PC's keyboard gives.
 constexpr Key keyShiftTab = extendedKey(15);
 constexpr Key keyF11 = extendedKey(133);
-constexpr Key keyF12 = extendedKey(134);
 constexpr Key keyKeypad5 = extendedKey(76);  // the keypad's centre with Num Lock off
 constexpr Key keyCtrlLeft = extendedKey(115);
 constexpr Key keyCtrlRight = extendedKey(116);
